@@ -1,0 +1,39 @@
+// The benchmark driver: the program's whole control flow from the set-up
+// slot to the final key wait.
+#pragma once
+
+#include "bench/arithmetic_workload.h"
+#include "bench/scratch_array.h"
+#include "clock/clock.h"
+#include "console/text_console.h"
+#include "memory/storage_pool.h"
+#include "platform/platform.h"
+
+namespace ferrowick {
+
+// The program's variables. All zero (and key_text empty) at program start.
+struct BenchmarkVariables {
+  Single start_time;
+  Single pass;
+  Single iteration;
+  Single elapsed;
+  Text key_text;
+  ArithmeticVariables arithmetic;
+  ScratchArray scratch;
+};
+
+struct BenchmarkDevices {
+  TextConsole& console;
+  KeyPoll& keys;
+  platform::Platform& platform;
+  StoragePool& pool;
+};
+
+void run_benchmark(BenchmarkDevices& devices, BenchmarkVariables& vars);
+
+// The banner, as printed on rows 1 to 3.
+inline constexpr std::string_view banner_title = "Ferrowick [TARN Edition]";
+inline constexpr std::string_view banner_credit = "Written by the Ferrowick developers";
+inline constexpr std::string_view banner_copyright = "Copyright (C) 2026 the Ferrowick developers";
+
+}  // namespace ferrowick

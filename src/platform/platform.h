@@ -1,0 +1,149 @@
+// The only door to the operating system. Everything above this layer is
+// testable without a terminal: tests hand it the scripted fake instead.
+//
+// All calls come from the program's one thread. Output errors are ignored
+// everywhere: a closed or full standard output never fails an operation.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string_view>
+
+namespace ferrowick::platform {
+
+struct OsVersion {
+  int major = 0;
+  int minor = 0;
+};
+
+struct TimeOfDay {
+  int hours = 0;       // 0-23
+  int minutes = 0;     // 0-59
+  int seconds = 0;     // 0-59
+  int hundredths = 0;  // 0-99, whole hundredths of the current second
+};
+
+// One key from the keyboard: its character code and PC scan code.
+struct KeyPress {
+  std::uint8_t ch = 0;
+  std::uint8_t sc = 0;
+  friend constexpr bool operator==(KeyPress, KeyPress) = default;
+};
+
+// One character cell: a code page 437 character code and a colour number 0-15.
+// The background is always colour 0 (black).
+struct Cell {
+  std::uint8_t ch = ' ';
+  std::uint8_t colour = 0;
+  friend constexpr bool operator==(Cell, Cell) = default;
+};
+
+// The console's model of the 80 x 25 screen. The terminal reads it to redraw
+// itself after a resize or after the program was stopped and continued.
+class ScreenModel {
+ public:
+  static constexpr int rows = 25;
+  static constexpr int columns = 80;
+  [[nodiscard]] virtual Cell cell(int row, int column) const = 0;  // 1-based
+  // Where the next character goes; column may be 81 (pending wrap).
+  [[nodiscard]] virtual int cursor_row() const = 0;
+  [[nodiscard]] virtual int cursor_column() const = 0;
+  [[nodiscard]] virtual std::uint8_t foreground() const = 0;
+
+ protected:
+  ScreenModel() = default;
+  ScreenModel(const ScreenModel&) = default;
+  ScreenModel& operator=(const ScreenModel&) = default;
+  ~ScreenModel() = default;
+};
+
+enum class MemoryGrant {
+  Granted,        // the region is usable
+  Refused,        // the system refuses the memory ("DOS memory-arena error")
+  InvalidBlock,   // the system reports an invalid block ("Far heap corrupt")
+  NoStack,        // no room for the stack area ("Out of stack space")
+};
+
+struct MemoryRegion {
+  MemoryGrant grant = MemoryGrant::Refused;
+  std::span<std::byte> bytes;  // zero-filled, 16-byte aligned, valid until exit
+};
+
+class Platform {
+ public:
+  virtual ~Platform() = default;
+
+  // ---- start-up facts, asked once --------------------------------------
+  virtual OsVersion os_version() = 0;
+  virtual bool stdin_is_console() = 0;
+  virtual bool stdout_is_console() = 0;
+  // The largest region the system grants, at most max_bytes.
+  virtual MemoryRegion obtain_memory(std::size_t max_bytes) = 0;
+
+  // ---- break requests and the divide fault -----------------------------
+  // From ignore_break_requests on, Ctrl-C neither stops nor interrupts the
+  // program; restore_break_requests puts the setting found at start back.
+  virtual void ignore_break_requests() = 0;
+  virtual void restore_break_requests() = 0;
+  // Saves the system's divide-fault handler and installs the program's own;
+  // restore puts the saved one back.
+  virtual void install_divide_fault_handler() = 0;
+  virtual void restore_divide_fault_handler() = 0;
+  // Runs body(context). Returns true when it returned normally, false when a
+  // processor divide fault (SIGFPE) ended it. Exceptions pass through.
+  virtual bool run_trapping_divide_faults(void (*body)(void*), void* context) = 0;
+
+  // ---- plain output on standard output ---------------------------------
+  // Bytes exactly as given: redirected console output, error reports, the
+  // exit prompt. Reaches the terminal after everything drawn before it.
+  virtual void write_output(std::string_view bytes) = 0;
+
+  // ---- the screen (only when standard output is the console) -----------
+  // Whether the terminal can show display mode 9 (16 colours).
+  virtual bool screen_can_show_colour() = 0;
+  // Takes the screen over: alternate screen, hidden cursor, autowrap off,
+  // rows 1-24 scroll and row 25 stays, all cells cleared to black. Later
+  // calls are ignored. The model is kept for redraws.
+  virtual void screen_open(const ScreenModel& model) = 0;
+  virtual void screen_put(int row, int column, Cell cell) = 0;
+  // Rows 2-24 move up one row, row 24 becomes blank, row 25 stays.
+  virtual void screen_scroll() = 0;
+  // Puts the terminal's cursor (hidden) where plain output should continue.
+  virtual void screen_set_cursor(int row, int column) = 0;
+  // Makes everything drawn so far visible.
+  virtual void screen_flush() = 0;
+  // Gives the screen back as found at start-up; nothing if never opened.
+  virtual void screen_close() = 0;
+
+  // ---- the keyboard (only when standard input is the console) ----------
+  // Raw mode for the whole run: no echo, no line editing, Ctrl-C is a key.
+  // Typeahead is kept.
+  virtual void keyboard_open() = 0;
+  // Whether a key is waiting; neither waits nor removes it.
+  virtual bool key_waiting() = 0;
+  // Removes and returns the waiting key; only after key_waiting() was true.
+  virtual KeyPress take_key() = 0;
+  virtual void discard_keys() = 0;
+  // Waits for one key; nothing when the keyboard has gone away.
+  virtual std::optional<KeyPress> wait_key() = 0;
+  // Puts the terminal settings found at start back exactly.
+  virtual void keyboard_close() = 0;
+
+  // ---- redirected standard input ---------------------------------------
+  // One byte, or nothing at the end of the input.
+  virtual std::optional<std::uint8_t> read_input_byte() = 0;
+
+  // ---- time and exit ---------------------------------------------------
+  virtual TimeOfDay local_time() = 0;
+  // Ends the process with the 8-bit status. The fake throws instead.
+  [[noreturn]] virtual void exit_process(int status) = 0;
+
+ protected:
+  Platform() = default;
+  Platform(const Platform&) = default;
+  Platform& operator=(const Platform&) = default;
+};
+
+}  // namespace ferrowick::platform
