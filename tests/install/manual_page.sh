@@ -1,8 +1,15 @@
 # The manual page renders without a warning from the formatter or from man,
-# holds the sections a user looks for, and fits an 80-column terminal.
+# names the version built, holds the sections a user looks for, and fits an
+# 80-column terminal.
 set -euo pipefail
-PAGE=${1:?usage: manual_page.sh path/to/ferrowick.1}
+PAGE=${1:?usage: manual_page.sh path/to/ferrowick.1 [VERSION]}
+VERSION=${2:-}
 fail() { echo "FAIL: $*" >&2; exit 1; }
+
+# The title line names the version being built.
+if [ -n "$VERSION" ]; then
+  grep -q "^\.TH FERROWICK 1 [^ ]* \"Ferrowick $VERSION\" " "$PAGE" || fail "the .TH line does not name version $VERSION"
+fi
 
 # Every warning class on, output discarded: anything said is a fault.
 warnings=$(groff -ww -z -t -man "$PAGE" 2>&1)
