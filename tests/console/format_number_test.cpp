@@ -81,6 +81,14 @@ TEST(FormatNumber, WorkedExamplesAndEdgeCases) {
   }
 }
 
+// Never produced by the arithmetic, but a stray bit pattern must still give
+// a short, readable text rather than digits of nothing.
+TEST(FormatNumber, InfinityAndNanGiveWordsNotDigits) {
+  const Example examples[] = {
+      {0x7F800000u, " INF"}, {0xFF800000u, "-INF"}, {0x7FC00000u, " NAN"}, {0xFFFFFFFFu, "-NAN"}};
+  for (const Example& example : examples) EXPECT_EQ(text_of(example.bits), example.text);
+}
+
 // Every text is at most 13 characters, and fixed-point texts at most 9.
 void expect_matches_reference(std::uint32_t bits) {
   const std::string text = text_of(bits);
