@@ -13,7 +13,7 @@ expected=$(grep -Eo '^[0-9a-f]{64}' "$digest_file" | head -n 1 || true)
 if [ -z "$expected" ]; then
   # Exit code 77 is reported as skipped, never as passed.
   echo "SKIP: no digest in $digest_file; this build's output hashes to $actual:"
-  printf '%s\n' "$output" | head -n 20
+  head -n 20 <<< "$output"
   exit 77
 fi
 [ -n "$output" ] || fail "no output"

@@ -17,10 +17,12 @@ deb=${debs[0]}
 [ -n "$(dpkg-deb -f "$deb" Version)" ] || fail "no version"
 [ "$(dpkg-deb -f "$deb" Architecture)" = "$(dpkg --print-architecture)" ] || fail "architecture"
 # The shared libraries the binary needs are declared.
-dpkg-deb -f "$deb" Depends | grep -q 'libc6' || fail "Depends lacks libc6: $(dpkg-deb -f "$deb" Depends)"
+depends=$(dpkg-deb -f "$deb" Depends)
+grep -q 'libc6' <<< "$depends" || fail "Depends lacks libc6: $depends"
 
+listing=$(dpkg-deb -c "$deb")
 expected=$(printf '%s\n' ./usr/bin/ferrowick ./usr/share/doc/ferrowick/README.md ./usr/share/man/man1/ferrowick.1)
-actual=$(dpkg-deb -c "$deb" | awk '$1 !~ /^d/ { print $NF }' | LC_ALL=C sort)
+actual=$(awk '$1 !~ /^d/ { print $NF }' <<< "$listing" | LC_ALL=C sort)
 [ "$actual" = "$expected" ] || fail "package contents differ:"$'\n'"$actual"
-dpkg-deb -c "$deb" | grep -q '^-rwxr-xr-x .* \./usr/bin/ferrowick$' || fail "binary not executable in the package"
+grep -q '^-rwxr-xr-x .* \./usr/bin/ferrowick$' <<< "$listing" || fail "binary not executable in the package"
 echo ok

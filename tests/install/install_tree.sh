@@ -25,8 +25,9 @@ cmp -s "$root/share/man/man1/ferrowick.1" "$source_dir/docs/ferrowick.1" || fail
 cmp -s "$root/share/doc/ferrowick/README.md" "$source_dir/README.md" || fail "README differs"
 # man finds the page under the installed tree's man path.
 if command -v man > /dev/null; then
-  MANWIDTH=80 man -M "$root/share/man" 1 ferrowick 2> "$work/man.err" | grep -q "ferrowick" ||
+  MANWIDTH=80 man -M "$root/share/man" 1 ferrowick > "$work/man.out" 2> "$work/man.err" ||
     fail "man -M does not find the installed page: $(cat "$work/man.err")"
+  grep -q "^NAME" "$work/man.out" || fail "man -M shows no NAME section"
 fi
 
 # The installed binary runs from its new place with both streams redirected:
@@ -35,6 +36,6 @@ status=0
 (cd "$work" && "$root/bin/ferrowick" < /dev/null > "$work/out" 2> "$work/err") || status=$?
 [ "$status" = 0 ] || fail "installed binary exited with status $status"
 [ ! -s "$work/err" ] || fail "installed binary wrote to standard error: $(head -c 400 "$work/err")"
-tail -n 1 "$work/out" | tr -d '\r' | grep -Eq '^Result: [ -][0-9.]+(E[+-][0-9]{2})? $' ||
-  fail "no result line: '$(tail -n 1 "$work/out")'"
+last=$(tail -n 1 "$work/out" | tr -d '\r')
+[[ "$last" =~ ^Result:\ [\ -][0-9.]+(E[+-][0-9]{2})?\ $ ]] || fail "no result line: '$last'"
 echo ok
