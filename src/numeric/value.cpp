@@ -56,17 +56,21 @@ int bit_length(Wide value) {
   return 64 - std::countl_zero(static_cast<std::uint64_t>(value));
 }
 
+// When a result below the smallest normal becomes +0: the arithmetic decides
+// on the exact result, the store of a Double into a Single after rounding.
+enum class Tininess { Exact, AfterRounding };
+
 // The exact value (-1)^negative * magnitude * 2^exponent, rounded to the
-// format's precision, to nearest, ties to even. An exact magnitude below the
+// format's precision, to nearest, ties to even. A magnitude below the
 // smallest normal gives +0; a rounded one reaching 2^(bias+1) is error 6.
 // magnitude may carry a sticky bit below the rounding position (quotients).
 template <typename F>
-typename F::ValueType round_and_pack(bool negative, int exponent, Wide magnitude) {
+typename F::ValueType round_and_pack(bool negative, int exponent, Wide magnitude, Tininess tininess = Tininess::Exact) {
   using Bits = typename F::BitsType;
   if (magnitude == 0) return from_bits<F>(0);
   const int length = bit_length(magnitude);
   int leading = exponent + length - 1;
-  if (leading < F::min_exponent) return from_bits<F>(0);
+  if (tininess == Tininess::Exact && leading < F::min_exponent) return from_bits<F>(0);
   Wide significand = magnitude;
   if (length > F::precision) {
     const int dropped = length - F::precision;
@@ -81,6 +85,7 @@ typename F::ValueType round_and_pack(bool negative, int exponent, Wide magnitude
   } else {
     significand <<= F::precision - length;
   }
+  if (leading < F::min_exponent) return from_bits<F>(0);
   if (leading > F::max_exponent) raise_error(error_code::overflow);
   const auto field = static_cast<Bits>(leading + F::bias);
   return from_bits<F>(static_cast<Bits>(Bits{negative} << F::sign_shift) | static_cast<Bits>(field << F::fraction_bits) |
@@ -166,7 +171,8 @@ Double widen_exact(Single value) noexcept {
 Single round_to_single_exact(Double value) {
   if (value.is_zero()) return Single();
   const Unpacked unpacked = unpack<DoubleFormat>(value);
-  return round_and_pack<SingleFormat>(unpacked.negative, unpacked.exponent, unpacked.significand);
+  return round_and_pack<SingleFormat>(unpacked.negative, unpacked.exponent, unpacked.significand,
+                                      Tininess::AfterRounding);
 }
 
 }  // namespace detail
