@@ -25,15 +25,16 @@ constexpr std::uint32_t small_argument_field = 115;           // below 2^-11
 
 enum class Wave { Sine, Cosine };
 
-Single sine_or_cosine(Single x, Wave wave) {
-  const bool cosine = wave == Wave::Cosine;
+template <Wave wave>
+Single sine_or_cosine(Single x) {
+  constexpr bool cosine = wave == Wave::Cosine;
   if (x.exponent_field() <= small_argument_field) return cosine ? one : x;
   bool negative = !cosine && x.sign_bit();
   const Single a = fs::magnitude(x);
   if (a.exponent_field() >= fs::single_reduction_limit_field) raise_error(error_code::illegal_function_call);
 
   Single v = a * inverse_pi;
-  if (cosine) v = v + half;
+  if constexpr (cosine) v = v + half;
   const Single n = fs::rounded_to_integer(v);
   if (fs::is_odd(n)) negative = !negative;
   const Single xn = cosine ? n - half : n;
@@ -47,7 +48,7 @@ Single sine_or_cosine(Single x, Wave wave) {
 
 }  // namespace
 
-Single sine_single(Single x) { return sine_or_cosine(x, Wave::Sine); }
-Single cosine_single(Single x) { return sine_or_cosine(x, Wave::Cosine); }
+Single sine_single(Single x) { return sine_or_cosine<Wave::Sine>(x); }
+Single cosine_single(Single x) { return sine_or_cosine<Wave::Cosine>(x); }
 
 }  // namespace ferrowick
