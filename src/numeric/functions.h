@@ -8,6 +8,7 @@
 
 #include <cstdint>
 
+#include "numeric/split_high_low.h"
 #include "numeric/value.h"
 
 namespace ferrowick {
@@ -29,36 +30,5 @@ struct LogarithmParts {
   Single lo;
 };
 LogarithmParts natural_logarithm_single_parts(Single x);
-
-// split_high_low: the result of one operation, rounded as usual, plus its
-// exact value cut in two. high is the exact value truncated toward zero to its
-// leading 8 (Single) or 13 (Double) significant bits; low is the rest of the
-// exact value, rounded on its own. A part below the smallest normal is +0.
-struct SingleSplit {
-  Single rounded;
-  Single high;
-  Single low;
-};
-struct DoubleSplit {
-  Double rounded;
-  Double high;
-  Double low;
-};
-
-// Single form. The operation's exact result is numerator / denominator, each
-// held exactly in a double, with the numerator at most 48 significant bits and
-// the denominator at most 25 (a product of two Singles over 1, or a Single
-// over a 25-bit divisor). Overflow of the rounded result is error 6.
-SingleSplit split_high_low_single(double numerator, double denominator);
-
-// Double form. The exact result is (negative ? -1 : 1) * numerator /
-// denominator * 2^scale, with 0 < denominator < 2^56 and numerator < 2^57.
-struct ExactQuotient {
-  bool negative = false;
-  std::uint64_t numerator = 0;
-  std::uint64_t denominator = 1;
-  int scale = 0;
-};
-DoubleSplit split_high_low_double(const ExactQuotient& quotient);
 
 }  // namespace ferrowick

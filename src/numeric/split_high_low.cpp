@@ -1,8 +1,6 @@
-// split_high_low: one operation's result together with its exact value cut
-// into a short high part and a separately rounded low part, so that the
-// logarithm and the power can carry a few bits beyond the precision.
+// The Double form of split_high_low, for the logarithm's quotient of 54-bit
+// integers: exact long division in 128-bit integers, then rounding by hand.
 #include <bit>
-#include <cmath>
 
 #include "numeric/function_support.h"
 #include "numeric/functions.h"
@@ -12,24 +10,7 @@ namespace {
 
 __extension__ typedef unsigned __int128 Wide;
 
-constexpr int single_high_bits = 8;
 constexpr int double_high_bits = 13;
-constexpr double smallest_normal_single = 0x1p-126;
-
-// The Single nearest to an exact value held in a double: error 6 past the
-// range, +0 below the smallest normal.
-Single single_from_exact(double exact) {
-  if (std::fabs(exact) < smallest_normal_single) return Single{};
-  const float rounded = static_cast<float>(exact);
-  if (std::isinf(rounded)) raise_error(error_code::overflow);
-  return Single(rounded);
-}
-
-// v truncated toward zero to its leading `bits` significant bits.
-double truncated_to_bits(double v, int bits) {
-  const std::uint64_t pattern = std::bit_cast<std::uint64_t>(v);
-  return std::bit_cast<double>(pattern & ~((std::uint64_t{1} << (52 - bits + 1)) - 1));
-}
 
 int bit_length(Wide v) {
   const auto high = static_cast<std::uint64_t>(v >> 64);
@@ -76,20 +57,6 @@ Double rounded_to_double(bool negative, const LongQuotient& q) {
 }
 
 }  // namespace
-
-SingleSplit split_high_low_single(double numerator, double denominator) {
-  // The double quotient holds the exact one to 53 bits. With a Single
-  // numerator over a divisor of at most 25 bits, an exact quotient that is not
-  // itself a 24-bit tie or an 8-bit boundary lies at least 2^-50 (relative)
-  // away from one, so rounding the double gives the exact quotient's rounding.
-  const double quotient = numerator / denominator;
-  const Single rounded = single_from_exact(quotient);
-  if (rounded.is_zero()) return {rounded, Single{}, Single{}};
-  const double high = truncated_to_bits(quotient, single_high_bits);
-  // Exact: at most 34 significant bits for a quotient, 48 for a product.
-  const double rest = numerator - high * denominator;
-  return {rounded, Single(static_cast<float>(high)), single_from_exact(rest / denominator)};
-}
 
 DoubleSplit split_high_low_double(const ExactQuotient& quotient) {
   if (quotient.numerator == 0) return {};
