@@ -70,8 +70,8 @@ TEST(EvalFunctions, GeneratorStateCarriesFromLineToLine) {
   if (!std::filesystem::exists(FERROWICK_EVAL)) GTEST_SKIP() << "ferrowick-eval not built";
   const std::vector<std::string> printed =
       run_eval({"next_random 00000000", "next_random 41200000", "next_random 3f800000", "next_random 00000000"});
-  const std::vector<std::string> expected = {"3ca00000 327680", "3f349ec3 11837123", "3f088e7a 8949370",
-                                             "3f088e7a 8949370"};
+  // 327680, 11837123, 8949370 and 8949370 over 2^24.
+  const std::vector<std::string> expected = {"3ca00000", "3f349ec3", "3f088e7a", "3f088e7a"};
   EXPECT_EQ(printed, expected);
 }
 

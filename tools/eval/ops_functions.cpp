@@ -50,12 +50,11 @@ std::string power(Operands operands) {
 }
 
 // One generator for the whole run of the runner, from the program-start
-// state; prints the result and the new state in decimal.
+// state. (The result is the state over 2^24, so it shows the state too.)
 std::string random_number(Operands operands) {
   static RandomGenerator generator;
   expect_operands(operands, 1);
-  const Single result = next_random(generator, as_single(parse_value(operands[0], 1)));
-  return format_bits(result) + " " + std::to_string(generator.state);
+  return format_bits(next_random(generator, as_single(parse_value(operands[0], 1))));
 }
 
 // N iterations from program start, pass and iteration counted as the driver
