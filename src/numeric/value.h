@@ -16,6 +16,8 @@
 #include <bit>
 #include <cstdint>
 
+#include "runtime/error.h"
+
 namespace ferrowick {
 
 class Double;
@@ -61,39 +63,202 @@ class Double {
   double value_ = 0.0;
 };
 
+// The rare cases of the arithmetic, computed exactly: operands with a zero or
+// all-set exponent field, results the hardware would give as subnormal, as the
+// smallest normal or as infinity, and the add/subtract shortcut. Out of line so
+// that the inline fast paths stay a handful of instructions.
+namespace detail {
+[[gnu::noinline]] Single add_exact(Single left, Single right, bool subtract);
+[[gnu::noinline]] Single multiply_exact(Single left, Single right);
+[[gnu::noinline]] Single divide_exact(Single left, Single right);
+[[gnu::noinline]] Double add_exact(Double left, Double right, bool subtract);
+[[gnu::noinline]] Double multiply_exact(Double left, Double right);
+[[gnu::noinline]] Double divide_exact(Double left, Double right);
+[[gnu::noinline]] Double widen_exact(Single value) noexcept;
+[[gnu::noinline]] Single round_to_single_exact(Double value);
+
+// The layout of a format, for tests on raw bit patterns.
+template <typename T>
+struct Layout;
+template <>
+struct Layout<Single> {
+  using Bits = std::uint32_t;
+  static constexpr int fraction_bits = 23;
+};
+template <>
+struct Layout<Double> {
+  using Bits = std::uint64_t;
+  static constexpr int fraction_bits = 52;
+};
+template <typename T>
+using BitsOf = typename Layout<T>::Bits;
+template <typename T>
+inline constexpr int field_bits = static_cast<int>(sizeof(BitsOf<T>) * 8) - 1 - Layout<T>::fraction_bits;
+template <typename T>
+inline constexpr BitsOf<T> fraction_mask = (BitsOf<T>{1} << Layout<T>::fraction_bits) - 1;
+template <typename T>
+inline constexpr BitsOf<T> field_mask = ((BitsOf<T>{1} << field_bits<T>) - 1) << Layout<T>::fraction_bits;
+
+// Exponent field outside low .. all set - 1. With the sign shifted out the
+// field is on top, so one subtraction and one unsigned comparison test both ends.
+template <typename T>
+constexpr bool field_outside(T value, unsigned low) noexcept {
+  using Bits = BitsOf<T>;
+  constexpr int shift = Layout<T>::fraction_bits + 1;
+  constexpr Bits all_set = (Bits{1} << field_bits<T>) - 1;
+  return static_cast<Bits>(static_cast<Bits>(value.bits() << 1) - (Bits{low} << shift)) >=
+         static_cast<Bits>((all_set - low) << shift);
+}
+template <typename T>
+constexpr bool field_zero(T value) noexcept {
+  return (value.bits() & field_mask<T>) == 0;
+}
+template <typename T>
+constexpr bool fraction_all_ones(T value) noexcept {
+  return ((value.bits() + 1) & fraction_mask<T>) == 0;
+}
+// Each fast path is the native IEEE operation plus bit tests that only steer
+// a branch: the value the next operation waits on is the native result, so
+// the tests add no latency to a dependent chain.
+//
+// Sum or difference: the hardware result is the rule's result unless
+//  - the result field is 0 (a zero result, which must be +0, or a subnormal
+//    one, which must be +0: a sum of normals is exact there) or all set;
+//  - an operand field is 0 with fraction bits set, and the other operand's
+//    field is at most 25 (Single) / 54 (Double), or the hardware rounds that
+//    tiny operand away too. The result is then below 2^-100 / 2^-968: result
+//    fields up to 26 / 55 take the slow path;
+//  - the fields differ by exactly 25 / 54 with the larger operand a power of
+//    two, effectively subtracted from: the hardware gives its lower
+//    neighbour, whose fraction is all ones, the shortcut the operand itself.
+//    With any other difference above 24 / 53 the hardware result is already
+//    the larger operand.
+// An all-set operand field gives an all-set result field. So the test needs
+// the result alone: one transfer from a vector register.
+template <typename T>
+inline constexpr unsigned lowest_fast_sum_field = Layout<T>::fraction_bits + 4;
+template <typename T>
+constexpr bool sum_is_edge(T result) noexcept {
+  return field_outside(result, lowest_fast_sum_field<T>) || fraction_all_ones(result);
+}
+// Product or quotient: a zero-field operand must count as zero, and a result
+// with field 1 may be an exact result below the smallest normal rounded up.
+template <typename T>
+constexpr bool product_is_edge(T left, T right, T result) noexcept {
+  return field_zero(left) || field_zero(right) || field_outside(result, 2);
+}
+
+template <typename T>
+inline T add(T left, T right) {
+  const T result(left.native() + right.native());
+  if (sum_is_edge(result)) [[unlikely]] return add_exact(left, right, false);
+  return result;
+}
+template <typename T>
+inline T subtract(T left, T right) {
+  const T result(left.native() - right.native());
+  if (sum_is_edge(result)) [[unlikely]] return add_exact(left, right, true);
+  return result;
+}
+template <typename T>
+inline T multiply(T left, T right) {
+  const T result(left.native() * right.native());
+  if (product_is_edge(left, right, result)) [[unlikely]] return multiply_exact(left, right);
+  return result;
+}
+template <typename T>
+inline T divide(T left, T right) {
+  const T result(left.native() / right.native());
+  if (product_is_edge(left, right, result)) [[unlikely]] return divide_exact(left, right);
+  return result;
+}
+}  // namespace detail
+
 // The four operations, left operand first, in every mix of precisions.
-Single operator+(Single left, Single right);
-Single operator-(Single left, Single right);
-Single operator*(Single left, Single right);
-Single operator/(Single left, Single right);
-Double operator+(Double left, Double right);
-Double operator-(Double left, Double right);
-Double operator*(Double left, Double right);
-Double operator/(Double left, Double right);
-Double operator+(Single left, Double right);
-Double operator-(Single left, Double right);
-Double operator*(Single left, Double right);
-Double operator/(Single left, Double right);
-Double operator+(Double left, Single right);
-Double operator-(Double left, Single right);
-Double operator*(Double left, Single right);
-Double operator/(Double left, Single right);
+inline Single operator+(Single left, Single right) { return detail::add(left, right); }
+inline Single operator-(Single left, Single right) { return detail::subtract(left, right); }
+inline Single operator*(Single left, Single right) { return detail::multiply(left, right); }
+inline Single operator/(Single left, Single right) { return detail::divide(left, right); }
+inline Double operator+(Double left, Double right) { return detail::add(left, right); }
+inline Double operator-(Double left, Double right) { return detail::subtract(left, right); }
+inline Double operator*(Double left, Double right) { return detail::multiply(left, right); }
+inline Double operator/(Double left, Double right) { return detail::divide(left, right); }
+
+// Exact: sign, exponent rebiased, fraction followed by 29 zero bits. A zero
+// (exponent field 0) becomes +0.
+inline Double widen_to_double(Single value) noexcept {
+  if (detail::field_outside(value, 1)) [[unlikely]] return detail::widen_exact(value);
+  return Double(static_cast<double>(value.native()));
+}
+
+inline Double operator+(Single left, Double right) { return widen_to_double(left) + right; }
+inline Double operator-(Single left, Double right) { return widen_to_double(left) - right; }
+inline Double operator*(Single left, Double right) { return widen_to_double(left) * right; }
+inline Double operator/(Single left, Double right) { return widen_to_double(left) / right; }
+inline Double operator+(Double left, Single right) { return left + widen_to_double(right); }
+inline Double operator-(Double left, Single right) { return left - widen_to_double(right); }
+inline Double operator*(Double left, Single right) { return left * widen_to_double(right); }
+inline Double operator/(Double left, Single right) { return left / widen_to_double(right); }
+
+// Rounds to 24 bits, ties to even; error 6 when the rounded magnitude reaches
+// 2^128; +0 when it is below 2^-126 after rounding, and for every zero.
+inline Single round_to_single(Double value) {
+  const Single result(static_cast<float>(value.native()));
+  if (detail::field_outside(result, 2)) [[unlikely]] return detail::round_to_single_exact(value);
+  return result;
+}
+
+inline Single::Single(Double value) : Single(round_to_single(value)) {}
 
 // The relation of value to against. Error 5 for an operand whose exponent bits are all set.
 enum class Relation { Less, Equal, Greater };
-Relation compare_values(Single value, Single against);
-Relation compare_values(Single value, Double against);
-Relation compare_values(Double value, Single against);
-Relation compare_values(Double value, Double against);
+
+namespace detail {
+// A signed key that orders values as numbers: every zero pattern is 0, a
+// negative value is its negated magnitude. Magnitude order is bit order.
+constexpr std::int64_t order_key(std::uint64_t magnitude, bool negative, bool zero) noexcept {
+  if (zero) return 0;
+  const auto key = static_cast<std::int64_t>(magnitude);
+  return negative ? -key : key;
+}
+inline std::int64_t order_key(Single value) {
+  if (value.exponent_field() == 255) [[unlikely]] raise_error(error_code::illegal_function_call);
+  return order_key(value.bits() & 0x7FFF'FFFFu, value.sign_bit(), value.is_zero());
+}
+inline std::int64_t order_key(Double value) {
+  if (value.exponent_field() == 2047) [[unlikely]] raise_error(error_code::illegal_function_call);
+  return order_key(value.bits() & 0x7FFF'FFFF'FFFF'FFFFu, value.sign_bit(), value.is_zero());
+}
+constexpr Relation relation_of(std::int64_t value, std::int64_t against) noexcept {
+  return value < against ? Relation::Less : value == against ? Relation::Equal : Relation::Greater;
+}
+}  // namespace detail
+
+inline Relation compare_values(Single value, Single against) {
+  const std::int64_t value_key = detail::order_key(value);
+  return detail::relation_of(value_key, detail::order_key(against));
+}
+inline Relation compare_values(Double value, Double against) {
+  const std::int64_t value_key = detail::order_key(value);
+  return detail::relation_of(value_key, detail::order_key(against));
+}
+// Error 5 is tested on the Single itself: widening would hide its all-set exponent field.
+inline Relation compare_values(Single value, Double against) {
+  (void)detail::order_key(value);
+  return compare_values(widen_to_double(value), against);
+}
+inline Relation compare_values(Double value, Single against) {
+  (void)detail::order_key(against);
+  return compare_values(value, widen_to_double(against));
+}
 
 // The "greater" test of loops and clamps: value strictly greater than limit.
 // "Not greater" covers equal and less.
-bool is_greater(Single value, Single limit);
-bool is_greater(Single value, Double limit);
+inline bool is_greater(Single value, Single limit) { return compare_values(value, limit) == Relation::Greater; }
+inline bool is_greater(Single value, Double limit) { return compare_values(value, limit) == Relation::Greater; }
 
-Double widen_to_double(Single value) noexcept;
-Single round_to_single(Double value);  // error 6 on overflow, +0 below 2^-126
-std::int16_t to_int16(Single value);   // halves to even; error 6 outside -32768..32767
+// Halves to even; error 6 outside -32768..32767.
+std::int16_t to_int16(Single value);
 std::int16_t to_int16(Double value);
 
 }  // namespace ferrowick
