@@ -68,14 +68,14 @@ class Double {
 // smallest normal or as infinity, and the add/subtract shortcut. Out of line so
 // that the inline fast paths stay a handful of instructions.
 namespace detail {
-[[gnu::noinline]] Single add_exact(Single left, Single right, bool subtract);
-[[gnu::noinline]] Single multiply_exact(Single left, Single right);
-[[gnu::noinline]] Single divide_exact(Single left, Single right);
-[[gnu::noinline]] Double add_exact(Double left, Double right, bool subtract);
-[[gnu::noinline]] Double multiply_exact(Double left, Double right);
-[[gnu::noinline]] Double divide_exact(Double left, Double right);
-[[gnu::noinline]] Double widen_exact(Single value) noexcept;
-[[gnu::noinline]] Single round_to_single_exact(Double value);
+[[gnu::noinline, gnu::cold]] Single add_exact(Single left, Single right, bool subtract);
+[[gnu::noinline, gnu::cold]] Single multiply_exact(Single left, Single right);
+[[gnu::noinline, gnu::cold]] Single divide_exact(Single left, Single right);
+[[gnu::noinline, gnu::cold]] Double add_exact(Double left, Double right, bool subtract);
+[[gnu::noinline, gnu::cold]] Double multiply_exact(Double left, Double right);
+[[gnu::noinline, gnu::cold]] Double divide_exact(Double left, Double right);
+[[gnu::noinline, gnu::cold]] Double widen_exact(Single value) noexcept;
+[[gnu::noinline, gnu::cold]] Single round_to_single_exact(Double value);
 
 // The layout of a format, for tests on raw bit patterns.
 template <typename T>
