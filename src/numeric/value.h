@@ -11,6 +11,12 @@
 // normal is +0; add/subtract return the larger operand unchanged when the
 // exponent fields differ by more than 24 (Single) or 53 (Double); overflow is
 // run-time error 6, a zero divisor error 11.
+//
+// An all-set exponent field never comes out of this arithmetic. As an operand
+// it is read as the number its bits spell, of magnitude 2^128 (Single) or
+// 2^1024 (Double) or more, so a result that keeps it is error 6; a comparison
+// with it is error 5. A value keeps its raw bits: a zero-field pattern with
+// fraction bits stays as it is until an operation reads it as zero.
 #pragma once
 
 #include <bit>
