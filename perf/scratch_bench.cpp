@@ -1,9 +1,10 @@
 // The scratch-array iteration against a bare twin doing the same memory work
 // with none of the program's rules: a bump allocation from a fixed buffer,
-// memset, 1000 plain stores with a native float-to-integer conversion.
+// memset, 1000 plain stores with the processor's float-to-integer conversion.
 #include <benchmark/benchmark.h>
 
-#include <cmath>
+#include <immintrin.h>
+
 #include <cstring>
 
 #include "bench/scratch_array.h"
@@ -37,7 +38,8 @@ void bare_twin_iteration(benchmark::State& state) {
     std::memset(block, 0, 4000);
     benchmark::DoNotOptimize(block);
     for (float slot = 1.0f; !(slot > 1000.0f); slot += 1.0f) {
-      const auto subscript = static_cast<std::int16_t>(std::lrint(slot));
+      // The processor's own rounding conversion, inline: nearest, ties to even.
+      const auto subscript = static_cast<std::int16_t>(_mm_cvtss_si32(_mm_set_ss(slot)));
       std::memcpy(block + (subscript - 1) * 4, &fill_bits, sizeof fill_bits);
     }
     benchmark::ClobberMemory();

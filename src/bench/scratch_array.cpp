@@ -52,13 +52,19 @@ void fill_scratch_array(ScratchArray& array, StoragePool& pool) {
 
   // The loop rule: start at 1.0, leave when the counter is strictly greater
   // than the limit, step by a Single addition of 1.0.
+  // The counter is worked on in a register and written to the variable at
+  // every assignment: the element stores may alias it, and reloading it from
+  // memory would put a store-to-load round trip into every step.
   enter_call_site(call_site::scratch(step_inner_loop));
-  for (array.slot = one; !is_greater(array.slot, slot_limit);) {
+  Single slot = one;
+  array.slot = slot;
+  while (!is_greater(slot, slot_limit)) {
     enter_call_site(call_site::scratch(step_store));
-    const std::int16_t subscript = to_int16(array.slot);
+    const std::int16_t subscript = to_int16(slot);
     store_element(element_location(array.handle, subscript), fill_value);
     enter_call_site(call_site::scratch(step_inner_loop));
-    array.slot = array.slot + one;
+    slot = slot + one;
+    array.slot = slot;
   }
 
   enter_call_site(call_site::scratch(step_shrink));
