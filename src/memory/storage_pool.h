@@ -42,6 +42,8 @@ class StoragePool {
   // Blocks alive at one time. The program has one array; the rest is headroom.
   static constexpr std::size_t max_blocks = 16;
 
+  // No region: every block request fails, every working buffer is empty.
+  StoragePool() = default;
   explicit StoragePool(std::span<std::byte> region);
   StoragePool(const StoragePool&) = delete;
   StoragePool& operator=(const StoragePool&) = delete;

@@ -209,6 +209,10 @@ TEST(StoragePool, TooSmallForTheFirstArrayBlock) {
     EXPECT_EQ(error_of([&] { create_array(pool, array, 1, 1000, 4); }), c.error) << c.pool_bytes;
     EXPECT_EQ(array.storage == nullptr, c.error != 0);
   }
+  StoragePool no_region;
+  ArrayHandle array;
+  EXPECT_EQ(error_of([&] { create_array(no_region, array, 1, 1, 4); }), error_code::out_of_memory);
+  EXPECT_TRUE(no_region.take_working_buffer(16).empty());
 }
 
 TEST(StoragePool, WorkingBuffersComeFromTheBottomAndNeverOverlapBlocks) {
