@@ -54,6 +54,7 @@ inline constexpr Vector edge_vectors[] = {
     {"mul 6000000000000000 5ff0000000000000", "E6"},                // 2^513 * 2^512
     {"mul 201fffffffffffff 1fe0000000000000", "0000000000000000"},  // exact 2^-1022*(1-2^-53), rounded up by IEEE
     {"mul 8000000000000000 3ff0000000000000", "0000000000000000"},
+    {"div 001fffffffffffff 4000000000000000", "0000000000000000"},  // exact 2^-1022*(1-2^-53), rounded up by IEEE
     {"div 3ff0000000000000 000fffffffffffff", "E11"},
     {"div 0008000000000000 4000000000000000", "0000000000000000"},
     // Mixed precisions: carried out in Double.
