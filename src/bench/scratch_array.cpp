@@ -60,7 +60,8 @@ void fill_scratch_array(ScratchArray& array, StoragePool& pool) {
   array.slot = slot;
   while (!is_greater(slot, slot_limit)) {
     enter_call_site(call_site::scratch(step_store));
-    const std::int16_t subscript = to_int16(slot);
+    // opaque: the counter's values are known in advance, their conversion is not to be.
+    const std::int16_t subscript = to_int16(opaque(slot));
     store_element(element_location(array.handle, subscript), fill_value);
     enter_call_site(call_site::scratch(step_inner_loop));
     slot = slot + one;
