@@ -1,0 +1,160 @@
+#include "platform/fake/fake_platform.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <stdexcept>
+
+namespace ferrowick::platform {
+
+FakePlatform::FakePlatform() {
+  for (auto& row : screen) row.fill(Cell{' ', 0});
+}
+
+std::string FakePlatform::screen_row(int row) const {
+  std::string text;
+  for (const Cell& cell : screen.at(static_cast<std::size_t>(row - 1))) text.push_back(static_cast<char>(cell.ch));
+  return text;
+}
+
+bool FakePlatform::saw(const std::string& event) const { return event_index(event) >= 0; }
+
+int FakePlatform::event_index(const std::string& event) const {
+  const auto found = std::find(events.begin(), events.end(), event);
+  return found == events.end() ? -1 : static_cast<int>(found - events.begin());
+}
+
+OsVersion FakePlatform::os_version() {
+  events.emplace_back("os_version");
+  return version;
+}
+
+bool FakePlatform::stdin_is_console() { return stdin_console; }
+bool FakePlatform::stdout_is_console() { return stdout_console; }
+
+MemoryRegion FakePlatform::obtain_memory(std::size_t max_bytes) {
+  events.emplace_back("obtain_memory");
+  if (memory_grant != MemoryGrant::Granted) return {memory_grant, {}};
+  const std::size_t size = std::min(max_bytes, memory_available) / 16 * 16;
+  // Over-allocate so the region can start on a 16-byte boundary.
+  memory_.assign(size + 16, std::byte{0});
+  auto* base = memory_.data();
+  const auto misalignment = reinterpret_cast<std::uintptr_t>(base) % 16;
+  if (misalignment != 0) base += 16 - misalignment;
+  return {MemoryGrant::Granted, std::span<std::byte>(base, size)};
+}
+
+void FakePlatform::ignore_break_requests() {
+  events.emplace_back("ignore_break");
+  break_ignored = true;
+}
+void FakePlatform::restore_break_requests() {
+  events.emplace_back("restore_break");
+  break_ignored = false;
+}
+void FakePlatform::install_divide_fault_handler() {
+  events.emplace_back("install_divide_handler");
+  divide_handler_installed = true;
+}
+void FakePlatform::restore_divide_fault_handler() {
+  events.emplace_back("restore_divide_handler");
+  divide_handler_installed = false;
+}
+bool FakePlatform::run_trapping_divide_faults(void (*body)(void*), void* context) {
+  body(context);
+  return true;
+}
+
+void FakePlatform::write_output(std::string_view bytes) {
+  output.append(bytes);
+  events.emplace_back("write:" + std::string(bytes));
+}
+
+bool FakePlatform::screen_can_show_colour() { return colour_screen; }
+
+void FakePlatform::screen_open(const ScreenModel& model) {
+  if (screen_is_open) return;
+  events.emplace_back("screen_open");
+  screen_is_open = true;
+  model_ = &model;
+  for (auto& row : screen) row.fill(Cell{' ', 0});
+}
+
+void FakePlatform::screen_put(int row, int column, Cell cell) {
+  if (row < 1 || row > ScreenModel::rows || column < 1 || column > ScreenModel::columns) {
+    throw std::logic_error("screen_put outside the screen");
+  }
+  screen[static_cast<std::size_t>(row - 1)][static_cast<std::size_t>(column - 1)] = cell;
+}
+
+void FakePlatform::screen_scroll() {
+  events.emplace_back("screen_scroll");
+  ++scrolls;
+  for (std::size_t row = 0; row + 1 < 24; ++row) screen[row] = screen[row + 1];
+  screen[23].fill(Cell{' ', 0});
+}
+
+void FakePlatform::screen_set_cursor(int row, int column) {
+  cursor_row = row;
+  cursor_column = column;
+}
+
+void FakePlatform::screen_flush() { ++flushes; }
+
+void FakePlatform::screen_close() {
+  if (!screen_is_open) return;
+  events.emplace_back("screen_close");
+  screen_is_open = false;
+  model_ = nullptr;
+}
+
+void FakePlatform::keyboard_open() {
+  events.emplace_back("keyboard_open");
+  keyboard_is_open = true;
+}
+
+bool FakePlatform::key_waiting() { return !keys.empty(); }
+
+KeyPress FakePlatform::take_key() {
+  if (keys.empty()) throw std::logic_error("take_key with no key waiting");
+  const KeyPress key = keys.front();
+  keys.pop_front();
+  return key;
+}
+
+void FakePlatform::discard_keys() {
+  events.emplace_back("discard_keys");
+  keys.clear();
+}
+
+std::optional<KeyPress> FakePlatform::wait_key() {
+  events.emplace_back("wait_key");
+  if (keys.empty()) return std::nullopt;
+  return take_key();
+}
+
+void FakePlatform::keyboard_close() {
+  events.emplace_back("keyboard_close");
+  keyboard_is_open = false;
+}
+
+std::optional<std::uint8_t> FakePlatform::read_input_byte() {
+  if (input.empty()) return std::nullopt;
+  const std::uint8_t byte = input.front();
+  input.pop_front();
+  return byte;
+}
+
+TimeOfDay FakePlatform::local_time() {
+  if (times.empty()) return {};
+  const TimeOfDay time = times.front();
+  if (times.size() > 1) times.pop_front();
+  return time;
+}
+
+void FakePlatform::exit_process(int status) {
+  events.emplace_back("exit:" + std::to_string(status));
+  exit_status = status;
+  throw FakeExit{status};
+}
+
+}  // namespace ferrowick::platform

@@ -1,0 +1,90 @@
+// A scripted platform for tests: records everything drawn and written, plays
+// back keys, input bytes and times, and can pretend to be an old system, to
+// have no memory, or to have no colour screen.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <deque>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/platform.h"
+
+namespace ferrowick::platform {
+
+// Thrown by FakePlatform::exit_process: tests catch it to read the status.
+struct FakeExit {
+  int status = 0;
+};
+
+class FakePlatform final : public Platform {
+ public:
+  FakePlatform();
+
+  // ---- script --------------------------------------------------------------
+  OsVersion version{10, 0};
+  bool stdin_console = true;
+  bool stdout_console = true;
+  bool colour_screen = true;
+  MemoryGrant memory_grant = MemoryGrant::Granted;
+  std::size_t memory_available = 640 * 1024;  // bytes the fake grants at most
+  std::deque<KeyPress> keys;                    // the keyboard buffer
+  std::deque<std::uint8_t> input;               // redirected standard input
+  std::deque<TimeOfDay> times;                  // local_time readings; last one repeats
+
+  // ---- record --------------------------------------------------------------
+  std::string output;                 // every byte of write_output, in order
+  std::vector<std::string> events;    // one line per call, in order ("screen_open", "write:...")
+  std::array<std::array<Cell, ScreenModel::columns>, ScreenModel::rows> screen{};  // as drawn
+  bool screen_is_open = false;
+  bool keyboard_is_open = false;
+  bool break_ignored = false;
+  bool divide_handler_installed = false;
+  int cursor_row = 1;
+  int cursor_column = 1;
+  int scrolls = 0;
+  int flushes = 0;
+  std::optional<int> exit_status;
+
+  // The characters of one screen row as drawn, trailing blanks kept.
+  [[nodiscard]] std::string screen_row(int row) const;
+  [[nodiscard]] bool saw(const std::string& event) const;
+  // Index of the first event equal to the given one, or -1.
+  [[nodiscard]] int event_index(const std::string& event) const;
+
+  // ---- Platform ------------------------------------------------------------
+  OsVersion os_version() override;
+  bool stdin_is_console() override;
+  bool stdout_is_console() override;
+  MemoryRegion obtain_memory(std::size_t max_bytes) override;
+  void ignore_break_requests() override;
+  void restore_break_requests() override;
+  void install_divide_fault_handler() override;
+  void restore_divide_fault_handler() override;
+  bool run_trapping_divide_faults(void (*body)(void*), void* context) override;
+  void write_output(std::string_view bytes) override;
+  bool screen_can_show_colour() override;
+  void screen_open(const ScreenModel& model) override;
+  void screen_put(int row, int column, Cell cell) override;
+  void screen_scroll() override;
+  void screen_set_cursor(int row, int column) override;
+  void screen_flush() override;
+  void screen_close() override;
+  void keyboard_open() override;
+  bool key_waiting() override;
+  KeyPress take_key() override;
+  void discard_keys() override;
+  std::optional<KeyPress> wait_key() override;
+  void keyboard_close() override;
+  std::optional<std::uint8_t> read_input_byte() override;
+  TimeOfDay local_time() override;
+  [[noreturn]] void exit_process(int status) override;
+
+ private:
+  std::vector<std::byte> memory_;
+  const ScreenModel* model_ = nullptr;
+};
+
+}  // namespace ferrowick::platform

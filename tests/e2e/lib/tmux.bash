@@ -1,0 +1,86 @@
+# Shared helpers for the end-to-end tests: drive the real binary in a private
+# tmux server, as a person at an 80 x 25 terminal would.
+set -euo pipefail
+
+BIN=${1:?usage: test.sh path/to/ferrowick [path/to/ferrowick-eval]}
+BIN=$(readlink -f "$BIN")
+WORK=$(mktemp -d "${TMPDIR:-/tmp}/ferrowick-e2e.XXXXXX")
+SOCK="ferrowick-e2e-$$-$RANDOM"
+export TMUX=  # never talk to a server the test runner itself may live in
+
+cleanup() {
+  tmux -L "$SOCK" kill-server 2>/dev/null || true
+  rm -rf "$WORK"
+}
+trap cleanup EXIT
+
+fail() {
+  echo "FAIL: $*" >&2
+  if [ -f "$WORK/screen.txt" ]; then echo "--- last screen ---" >&2; cat "$WORK/screen.txt" >&2; fi
+  exit 1
+}
+
+# start_pane COLS ROWS COMMAND...: a fresh server whose one pane runs COMMAND
+# through a wrapper that records the terminal settings before and after, and
+# the exit status.
+start_pane() {
+  local cols=$1 rows=$2
+  shift 2
+  cat > "$WORK/tmux.conf" <<CONF
+set -g status off
+set -g escape-time 0
+set -g default-terminal "${PANE_TERM:-screen}"
+set -g remain-on-exit on
+CONF
+  cat > "$WORK/run.sh" <<RUN
+stty -g > "$WORK/stty.before"
+"\$@"
+echo \$? > "$WORK/status.tmp"
+stty -g > "$WORK/stty.after"
+mv "$WORK/status.tmp" "$WORK/status"
+RUN
+  tmux -f "$WORK/tmux.conf" -L "$SOCK" new-session -d -x "$cols" -y "$rows" \
+    bash --norc --noprofile "$WORK/run.sh" "$@"
+}
+
+capture() {  # the screen with colours, one line per row
+  tmux -L "$SOCK" capture-pane -p -e > "$WORK/screen.txt"
+  cat "$WORK/screen.txt"
+}
+
+plain_row() {  # plain_row N: row N of the screen without colours
+  tmux -L "$SOCK" capture-pane -p | sed -n "${1}p"
+}
+
+pane_flag() {  # pane_flag NAME: a tmux format variable of the pane
+  tmux -L "$SOCK" display-message -p "#{$1}"
+}
+
+# wait_for TEXT [SECONDS]: until TEXT appears on the screen.
+wait_for() {
+  local text=$1 limit=${2:-30} i
+  for ((i = 0; i < limit * 20; i++)); do
+    if tmux -L "$SOCK" capture-pane -p 2>/dev/null | grep -qF -- "$text"; then return 0; fi
+    sleep 0.05
+  done
+  capture > /dev/null || true
+  fail "timed out waiting for '$text'"
+}
+
+wait_exit() {  # wait_exit [SECONDS]: until the program has ended; prints its status
+  local limit=${1:-30} i
+  for ((i = 0; i < limit * 20; i++)); do
+    if [ -f "$WORK/status" ]; then cat "$WORK/status"; return 0; fi
+    sleep 0.05
+  done
+  fail "program did not end"
+}
+
+keys() { tmux -L "$SOCK" send-keys "$@"; }
+
+expect_terminal_restored() {
+  cmp -s "$WORK/stty.before" "$WORK/stty.after" ||
+    fail "terminal settings changed: $(cat "$WORK/stty.before") -> $(cat "$WORK/stty.after")"
+  [ "$(pane_flag alternate_on)" = 0 ] || fail "alternate screen still on"
+  [ "$(pane_flag cursor_flag)" = 1 ] || fail "cursor still hidden"
+}
