@@ -172,7 +172,13 @@ int program_entry(platform::Platform& platform, const ProgramBody& body) {
   int status = normal_status;
   try {
     status = program.start_and_run(body);
-    program.end();
+    try {
+      program.end();
+    } catch (const RuntimeError&) {
+      // Raised while ending: the run's end is already decided, so it is not
+      // reported again; what is left of the sequence still runs.
+      program.undo_startup();
+    }
   } catch (...) {
     // Not one of the program's ends: still give the terminal and the
     // settings back before the failure goes on.
