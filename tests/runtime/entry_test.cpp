@@ -156,14 +156,18 @@ TEST_F(ProgramEntry, EndOfRedirectedInputIsTheNormalEnd) {
   expect_settings_as_found();
 }
 
-// A display that cannot show mode 9 refuses the driver's second statement.
-void refused_display(BenchmarkDevices& devices, BenchmarkVariables&) {
+// A colour above the mode's highest refuses the driver's third statement,
+// whether the output is the screen or redirected.
+void colour_out_of_range(BenchmarkDevices& devices, BenchmarkVariables&) {
   enter_call_site(call_site::driver(2));
   devices.console.select_display_mode(9);
+  enter_call_site(call_site::driver(3));
+  devices.console.set_colour(16);
 }
 
+const std::string colour_report = "\r\nIllegal function call in module QUELMO   at address 1000:0003\r\n";
+
 TEST_F(ProgramEntry, ErrorWhileRunningReportsPromptsOnlyOnTheConsoleAndEndsWith255) {
-  const std::string report = "\r\nIllegal function call in module QUELMO   at address 1000:0002\r\n";
   struct Case {
     bool stdin_console;
     bool stdout_console;
@@ -172,29 +176,36 @@ TEST_F(ProgramEntry, ErrorWhileRunningReportsPromptsOnlyOnTheConsoleAndEndsWith2
   const Case cases[] = {{true, true, true}, {true, false, false}, {false, true, false}, {false, false, false}};
   for (const Case& c : cases) {
     fake = FakePlatform{};
-    fake.colour_screen = false;
     fake.stdin_console = c.stdin_console;
     fake.stdout_console = c.stdout_console;
     fake.keys = {{'x', 0x2D}};
     const std::string name = std::string("stdin ") + (c.stdin_console ? "console" : "redirected") + ", stdout " +
                              (c.stdout_console ? "console" : "redirected");
-    EXPECT_EQ(run(refused_display), 255) << name;
-    EXPECT_EQ(fake.output, c.prompt ? report + std::string(prompt) + "\r\n" : report) << name;
-    EXPECT_TRUE(fake.saw("write:" + report)) << name << ": the report is one write";
+    EXPECT_EQ(run(colour_out_of_range), 255) << name;
+    EXPECT_EQ(fake.output, c.prompt ? colour_report + std::string(prompt) + "\r\n" : colour_report) << name;
+    EXPECT_TRUE(fake.saw("write:" + colour_report)) << name << ": the report is one write";
     EXPECT_EQ(fake.saw("wait_key"), c.prompt) << name;
     expect_settings_as_found();
   }
 }
 
-TEST_F(ProgramEntry, PromptIsAnsweredBeforeTheScreenIsRestored) {
-  fake.keys = {{'a', 0x1E}, {'b', 0x30}};
+TEST_F(ProgramEntry, DisplayThatRefusesMode9) {
+  fake.colour_screen = false;
   EXPECT_EQ(run([](BenchmarkDevices& devices, BenchmarkVariables&) {
+              enter_call_site(call_site::driver(2));
               devices.console.select_display_mode(9);
-              enter_call_site(call_site::driver(3));
-              devices.console.set_colour(16);
             }),
             255);
-  const int report = at("write:\r\nIllegal function call in module QUELMO   at address 1000:0003\r\n");
+  EXPECT_EQ(fake.output, "\r\nIllegal function call in module QUELMO   at address 1000:0002\r\n" +
+                             std::string(prompt) + "\r\n");
+  EXPECT_FALSE(fake.saw("screen_open"));
+  expect_settings_as_found();
+}
+
+TEST_F(ProgramEntry, PromptIsAnsweredBeforeTheScreenIsRestored) {
+  fake.keys = {{'a', 0x1E}, {'b', 0x30}};
+  EXPECT_EQ(run(colour_out_of_range), 255);
+  const int report = at("write:" + colour_report);
   const int shown = at("write:" + std::string(prompt));
   // Each step found strictly after the one before it.
   const int first_discard = at("discard_keys", shown);
