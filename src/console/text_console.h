@@ -44,13 +44,22 @@ class TextConsole final : public platform::ScreenModel {
   [[nodiscard]] int stream_column() const;
 
  private:
+  using Row = std::array<platform::Cell, columns>;
+
+  void reset_screen(int mode, std::uint8_t colour);
+  void take_screen();
+  void write_character(char ch);
+  void advance_line();
+  void show_position();
+  void print_to_stream(std::string_view text, ItemEnd end);
+
   platform::Platform& platform_;
   bool output_is_screen_;
-  // Private state is the implementation's to shape.
-  std::array<std::array<platform::Cell, columns>, rows> grid_{};
+  bool screen_taken_ = false;
+  std::array<Row, rows> grid_{};
   int mode_ = 3;  // the start-up text mode
   int cursor_row_ = 1;
-  int cursor_column_ = 1;
+  int cursor_column_ = 1;  // columns + 1: a wrap is pending
   std::uint8_t foreground_ = 7;
   std::uint8_t highest_foreground_ = 15;
   bool used_ = false;
