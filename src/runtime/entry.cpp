@@ -97,14 +97,10 @@ class ProgramRun {
 
     const platform::MemoryRegion region = platform_.obtain_memory(storage_pool_limit);
     switch (region.grant) {
-      case platform::MemoryGrant::Granted:
-        break;
-      case platform::MemoryGrant::Refused:
-        raise_error(error_code::memory_arena_error);
-      case platform::MemoryGrant::InvalidBlock:
-        raise_error(error_code::far_heap_corrupt);
-      case platform::MemoryGrant::NoStack:
-        raise_error(error_code::out_of_stack_space);
+      case platform::MemoryGrant::Granted: break;
+      case platform::MemoryGrant::Refused: raise_error(error_code::memory_arena_error);
+      case platform::MemoryGrant::InvalidBlock: raise_error(error_code::far_heap_corrupt);
+      case platform::MemoryGrant::NoStack: raise_error(error_code::out_of_stack_space);
     }
     pool_.emplace(region.bytes);
     const std::span<std::byte> area = pool_->take_working_buffer(text_area_bytes);

@@ -95,8 +95,8 @@ TEST_F(ProgramEntry, SystemVersions) {
   };
   constexpr std::string_view too_old = "\r\nrun-time error R6004\r\n- DOS 2.10 or later required";
   const Case cases[] = {
-      {{1, 99}, "", 0, false},     {{2, 0}, too_old, 255, false}, {{2, 9}, too_old, 255, false},
-      {{2, 10}, "", 0, true},      {{3, 0}, "", 0, true},         {{10, 0}, "", 0, true},
+      {{1, 99}, "", 0, false}, {{2, 0}, too_old, 255, false}, {{2, 9}, too_old, 255, false},
+      {{2, 10}, "", 0, true},  {{3, 0}, "", 0, true},         {{10, 0}, "", 0, true},
   };
   for (const Case& c : cases) {
     fake = FakePlatform{};
@@ -118,13 +118,13 @@ TEST_F(ProgramEntry, SystemVersions) {
 }
 
 TEST_F(ProgramEntry, NormalEndTakesOverAndGivesBackInOrder) {
-  EXPECT_EQ(run([](BenchmarkDevices& devices, BenchmarkVariables&) { devices.console.select_display_mode(9); }),
-            0);
+  EXPECT_EQ(
+      run([](BenchmarkDevices& devices, BenchmarkVariables&) { devices.console.select_display_mode(9); }), 0);
   EXPECT_EQ(fake.output, "");
   EXPECT_FALSE(fake.saw("wait_key"));
   const std::vector<std::string> order = {
-      "os_version",   "obtain_memory",  "ignore_break",  "install_divide_handler", "keyboard_open",
-      "screen_open",  "screen_close",   "keyboard_close", "restore_break",         "restore_divide_handler",
+      "os_version",  "obtain_memory", "ignore_break",   "install_divide_handler", "keyboard_open",
+      "screen_open", "screen_close",  "keyboard_close", "restore_break",          "restore_divide_handler",
       "exit:0"};
   std::vector<std::string> seen;
   for (const std::string& event : fake.events) {
@@ -173,14 +173,15 @@ TEST_F(ProgramEntry, ErrorWhileRunningReportsPromptsOnlyOnTheConsoleAndEndsWith2
     bool stdout_console;
     bool prompt;
   };
-  const Case cases[] = {{true, true, true}, {true, false, false}, {false, true, false}, {false, false, false}};
+  const Case cases[] = {
+      {true, true, true}, {true, false, false}, {false, true, false}, {false, false, false}};
   for (const Case& c : cases) {
     fake = FakePlatform{};
     fake.stdin_console = c.stdin_console;
     fake.stdout_console = c.stdout_console;
     fake.keys = {{'x', 0x2D}};
-    const std::string name = std::string("stdin ") + (c.stdin_console ? "console" : "redirected") + ", stdout " +
-                             (c.stdout_console ? "console" : "redirected");
+    const std::string name = std::string("stdin ") + (c.stdin_console ? "console" : "redirected") +
+                             ", stdout " + (c.stdout_console ? "console" : "redirected");
     EXPECT_EQ(run(colour_out_of_range), 255) << name;
     EXPECT_EQ(fake.output, c.prompt ? colour_report + std::string(prompt) + "\r\n" : colour_report) << name;
     EXPECT_TRUE(fake.saw("write:" + colour_report)) << name << ": the report is one write";
@@ -222,13 +223,14 @@ TEST_F(ProgramEntry, PromptIsAnsweredBeforeTheScreenIsRestored) {
   EXPECT_TRUE(fake.keys.empty()) << "waiting keys are thrown away";
 }
 
-TEST_F(ProgramEntry, OutOfMemoryAtTheFirstStatementIsReportedOnTheStartupScreen) {
+TEST_F(ProgramEntry, ErrorBeforeAnyConsoleOperationIsReportedOnTheStartupScreen) {
   EXPECT_EQ(run([](BenchmarkDevices&, BenchmarkVariables&) {
               enter_call_site(call_site::driver(1));
               raise_error(error_code::out_of_memory);
             }),
             255);
-  EXPECT_EQ(fake.output, "\r\nOut of memory in module QUELMO   at address 1000:0001\r\n" + std::string(prompt) + "\r\n");
+  EXPECT_EQ(fake.output,
+            "\r\nOut of memory in module QUELMO   at address 1000:0001\r\n" + std::string(prompt) + "\r\n");
   EXPECT_FALSE(fake.saw("screen_open"));
   EXPECT_FALSE(fake.saw("screen_close"));
 }

@@ -1,11 +1,12 @@
 // The whole program on the scripted platform, where it ends early.
+#include "runtime/program.h"
+
 #include <gtest/gtest.h>
 
 #include <regex>
 #include <string>
 
 #include "platform/fake/fake_platform.h"
-#include "runtime/program.h"
 #include "runtime/report.h"
 
 namespace ferrowick {
@@ -40,9 +41,9 @@ Ending run_short_of_memory() {
 TEST(Program, OutOfMemoryAtTheFirstStatementIsReportedOnTheStartupScreen) {
   const Ending first = run_short_of_memory();
   EXPECT_EQ(first.status, 255);
-  EXPECT_TRUE(std::regex_match(first.output,
-                               std::regex("\r\nOut of memory in module QUELMO   at address [0-9A-F]{4}:[0-9A-F]{4}\r\n"
-                                          "\r\nHit any key to return to system\r\n")))
+  EXPECT_TRUE(std::regex_match(
+      first.output, std::regex("\r\nOut of memory in module QUELMO   at address [0-9A-F]{4}:[0-9A-F]{4}\r\n"
+                               "\r\nHit any key to return to system\r\n")))
       << first.output;
   EXPECT_FALSE(first.screen_opened);
   EXPECT_TRUE(first.prompt_waited);
