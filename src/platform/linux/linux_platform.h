@@ -1,0 +1,98 @@
+// The platform on Linux: a terminal on standard input and output, POSIX
+// signals, the real-time clock and anonymous memory.
+//
+// The terminal is put back on every way the program can end: the normal end
+// (screen_close, keyboard_close, exit_process), an uncaught exception, a
+// terminating signal (restored once, then the process ends by that signal)
+// and a crash (one precomputed write and tcsetattr from the handler, then
+// the default action). A stop (SIGTSTP) gives the terminal back while
+// stopped; on SIGCONT raw mode, the alternate screen and the drawing come
+// back. Handlers are installed only where the action found is the default,
+// so a signal the parent ignores stays ignored. SIGPIPE is ignored: write
+// errors are not the program's errors.
+//
+// A keyboard that has gone away (end of file, EIO, hangup) is the end of
+// input: key_waiting() is true from then on, take_key() gives the
+// Ctrl-Break key {0, 0} (any key ends a wait), wait_key() gives nothing.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string_view>
+
+#include "platform/key_decoder.h"
+#include "platform/linux/terminal_screen.h"
+#include "platform/platform.h"
+
+namespace ferrowick::platform {
+
+// Whether a terminal named term (the TERM variable) shows 16 colours: not
+// when unset, empty, "dumb" or a monochrome variant (*-mono, *-m); yes for
+// any name with "color" or "256" in it and for the families that all have
+// colour: xterm, screen, tmux, rxvt, linux, vte, gnome, konsole, putty,
+// alacritty, kitty, foot, st, wezterm, ansi, cygwin, ms-terminal, mintty
+// (the name alone or followed by '-').
+bool term_shows_colour(std::string_view term);
+
+class LinuxPlatform final : public Platform {
+ public:
+  LinuxPlatform();
+  ~LinuxPlatform() override;
+  LinuxPlatform(const LinuxPlatform&) = delete;
+  LinuxPlatform& operator=(const LinuxPlatform&) = delete;
+
+  OsVersion os_version() override;
+  bool stdin_is_console() override { return stdin_is_console_; }
+  bool stdout_is_console() override { return stdout_is_console_; }
+  MemoryRegion obtain_memory(std::size_t max_bytes) override;
+
+  void ignore_break_requests() override;
+  void restore_break_requests() override;
+  void install_divide_fault_handler() override;
+  void restore_divide_fault_handler() override;
+  bool run_trapping_divide_faults(void (*body)(void*), void* context) override;
+
+  void write_output(std::string_view bytes) override;
+
+  bool screen_can_show_colour() override;
+  void screen_open(const ScreenModel& model) override;
+  void screen_put(int row, int column, Cell cell) override;
+  void screen_scroll() override;
+  void screen_set_cursor(int row, int column) override;
+  void screen_flush() override;
+  void screen_close() override;
+
+  void keyboard_open() override;
+  bool key_waiting() override;
+  KeyPress take_key() override;
+  void discard_keys() override;
+  std::optional<KeyPress> wait_key() override;
+  void keyboard_close() override;
+  // Whether the keyboard has ended (end of file, error, hangup).
+  [[nodiscard]] bool keyboard_gone() const { return keyboard_gone_; }
+
+  std::optional<std::uint8_t> read_input_byte() override;
+
+  TimeOfDay local_time() override;
+  [[noreturn]] void exit_process(int status) override;
+
+ private:
+  // Redraws after a resize or a continue that signal handlers noted.
+  void service_signals();
+  // Moves what the keyboard has sent into the decoder without waiting.
+  void read_keyboard();
+  void restore_terminal();
+
+  bool stdin_is_console_ = false;
+  bool stdout_is_console_ = false;
+  TerminalScreen screen_{1};
+  KeyDecoder decoder_;
+  bool keyboard_gone_ = false;
+  unsigned char input_[4096] = {};
+  std::size_t input_begin_ = 0;
+  std::size_t input_end_ = 0;
+  bool input_ended_ = false;
+};
+
+}  // namespace ferrowick::platform

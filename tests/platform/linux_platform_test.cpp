@@ -1,0 +1,109 @@
+#include "platform/linux/linux_platform.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <csignal>
+#include <cstring>
+#include <deque>
+#include <stdexcept>
+#include <string>
+
+#include "platform/linux/sys_io.h"
+
+namespace ferrowick::platform {
+namespace {
+
+LinuxPlatform& platform() {
+  static LinuxPlatform instance;
+  return instance;
+}
+
+TEST(LinuxPlatform, MemoryIsGrantedZeroedAndAligned) {
+  const MemoryRegion region = platform().obtain_memory(640 * 1024 + 8);
+  ASSERT_EQ(region.grant, MemoryGrant::Granted);
+  ASSERT_EQ(region.bytes.size(), 640u * 1024 + 8);
+  EXPECT_EQ(reinterpret_cast<std::uintptr_t>(region.bytes.data()) % 16, 0u);
+  EXPECT_TRUE(std::all_of(region.bytes.begin(), region.bytes.end(), [](std::byte b) { return b == std::byte{0}; }));
+  region.bytes.back() = std::byte{1};  // writable to the last byte
+  EXPECT_EQ(platform().obtain_memory(0).grant, MemoryGrant::Refused);
+}
+
+TEST(LinuxPlatform, LocalTimeFieldsAreInRange) {
+  const TimeOfDay time = platform().local_time();
+  EXPECT_TRUE(time.hours >= 0 && time.hours <= 23);
+  EXPECT_TRUE(time.minutes >= 0 && time.minutes <= 59);
+  EXPECT_TRUE(time.seconds >= 0 && time.seconds <= 59);
+  EXPECT_TRUE(time.hundredths >= 0 && time.hundredths <= 99);
+}
+
+TEST(LinuxPlatform, ReportsAVersionNewerThanTheOldestUsable) {
+  const OsVersion version = platform().os_version();
+  EXPECT_GE(version.major, 10);
+  EXPECT_GE(version.minor, 0);
+}
+
+TEST(LinuxPlatform, DivideFaultsEndTheBodyAndLeaveTheTrapUsable) {
+  LinuxPlatform& linux = platform();
+  linux.install_divide_fault_handler();
+  int reached = 0;
+  auto faulting = [](void* context) {
+    *static_cast<int*>(context) = 1;
+    std::raise(SIGFPE);
+    *static_cast<int*>(context) = 2;
+  };
+  EXPECT_FALSE(linux.run_trapping_divide_faults(faulting, &reached));
+  EXPECT_EQ(reached, 1);
+  EXPECT_TRUE(linux.run_trapping_divide_faults([](void* context) { *static_cast<int*>(context) = 3; }, &reached));
+  EXPECT_EQ(reached, 3);
+  auto throwing = [](void*) { throw std::runtime_error("passes through"); };
+  EXPECT_THROW(linux.run_trapping_divide_faults(throwing, nullptr), std::runtime_error);
+  EXPECT_FALSE(linux.run_trapping_divide_faults(faulting, &reached));  // a second fault after all that
+  linux.restore_divide_fault_handler();
+}
+
+struct ReadStep {
+  std::string bytes;  // what one read returns; empty with error 0 is the end
+  int error = 0;
+};
+
+std::deque<ReadStep> read_steps;
+int read_calls = 0;
+
+long scripted_read(int, void* buffer, std::size_t count) {
+  ++read_calls;
+  if (read_steps.empty()) return 0;
+  const ReadStep step = read_steps.front();
+  read_steps.pop_front();
+  if (step.error != 0) {
+    errno = step.error;
+    return -1;
+  }
+  const std::size_t n = std::min(count, step.bytes.size());
+  std::memcpy(buffer, step.bytes.data(), n);
+  return static_cast<long>(n);
+}
+
+TEST(LinuxPlatform, RedirectedInputIsReadByteByByteUntilItsEnd) {
+  struct Restore {
+    ~Restore() { sys::io_calls() = sys::default_io_calls(); }
+  } restore;
+  sys::io_calls().read = scripted_read;
+  read_steps = {{"", EINTR}, {"ab"}, {"\xff"}, {""}, {"never read"}};
+  read_calls = 0;
+  LinuxPlatform fresh;
+  EXPECT_EQ(fresh.read_input_byte(), std::optional<std::uint8_t>('a'));
+  EXPECT_EQ(fresh.read_input_byte(), std::optional<std::uint8_t>('b'));
+  EXPECT_EQ(fresh.read_input_byte(), std::optional<std::uint8_t>(0xFF));
+  EXPECT_EQ(fresh.read_input_byte(), std::nullopt);
+  EXPECT_EQ(fresh.read_input_byte(), std::nullopt);  // the end stays the end
+  EXPECT_EQ(read_calls, 4);
+
+  LinuxPlatform failing;
+  read_steps = {{"", EIO}, {"late"}};
+  EXPECT_EQ(failing.read_input_byte(), std::nullopt);
+}
+
+}  // namespace
+}  // namespace ferrowick::platform
