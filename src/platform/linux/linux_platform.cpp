@@ -235,6 +235,17 @@ LinuxPlatform::LinuxPlatform() {
   sigemptyset(&ignore.sa_mask);
   (void)::sigaction(SIGPIPE, &ignore, nullptr);
 
+  // A standard stream closed by the parent (<&-, >&-) reads as an empty
+  // file and swallows writes: nothing opened later may take its number.
+  for (const int fd : {STDIN_FILENO, STDOUT_FILENO, STDERR_FILENO}) {
+    if (::fcntl(fd, F_GETFD) == -1 && errno == EBADF) {
+      const int null = ::open("/dev/null", fd == STDIN_FILENO ? O_RDONLY : O_WRONLY);
+      if (null >= 0 && null != fd) {
+        (void)::dup2(null, fd);
+        (void)::close(null);
+      }
+    }
+  }
   int wake[2];
   if (::pipe2(wake, O_NONBLOCK | O_CLOEXEC) == 0) {
     session.wake_read = wake[0];
