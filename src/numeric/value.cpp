@@ -103,7 +103,7 @@ typename F::ValueType pass_through(typename F::ValueType value, bool negate) {
 }
 
 template <typename F>
-typename F::ValueType add(typename F::ValueType left, typename F::ValueType right, bool subtract) {
+typename F::ValueType exact_sum(typename F::ValueType left, typename F::ValueType right, bool subtract) {
   if (left.is_zero()) return pass_through<F>(right, subtract);
   if (right.is_zero()) return pass_through<F>(left, false);
   const std::uint32_t left_field = left.exponent_field();
@@ -125,7 +125,7 @@ typename F::ValueType add(typename F::ValueType left, typename F::ValueType righ
 }
 
 template <typename F>
-typename F::ValueType multiply(typename F::ValueType left, typename F::ValueType right) {
+typename F::ValueType exact_product(typename F::ValueType left, typename F::ValueType right) {
   if (left.is_zero() || right.is_zero()) return from_bits<F>(0);
   const Unpacked a = unpack<F>(left);
   const Unpacked b = unpack<F>(right);
@@ -133,7 +133,7 @@ typename F::ValueType multiply(typename F::ValueType left, typename F::ValueType
 }
 
 template <typename F>
-typename F::ValueType divide(typename F::ValueType left, typename F::ValueType right) {
+typename F::ValueType exact_quotient(typename F::ValueType left, typename F::ValueType right) {
   if (right.is_zero()) raise_error(error_code::division_by_zero);
   if (left.is_zero()) return from_bits<F>(0);
   const Unpacked a = unpack<F>(left);
@@ -152,12 +152,12 @@ typename F::ValueType divide(typename F::ValueType left, typename F::ValueType r
 
 namespace detail {
 
-Single add_exact(Single left, Single right, bool subtract) { return add<SingleFormat>(left, right, subtract); }
-Single multiply_exact(Single left, Single right) { return multiply<SingleFormat>(left, right); }
-Single divide_exact(Single left, Single right) { return divide<SingleFormat>(left, right); }
-Double add_exact(Double left, Double right, bool subtract) { return add<DoubleFormat>(left, right, subtract); }
-Double multiply_exact(Double left, Double right) { return multiply<DoubleFormat>(left, right); }
-Double divide_exact(Double left, Double right) { return divide<DoubleFormat>(left, right); }
+Single add_exact(Single left, Single right, bool subtract) { return exact_sum<SingleFormat>(left, right, subtract); }
+Single multiply_exact(Single left, Single right) { return exact_product<SingleFormat>(left, right); }
+Single divide_exact(Single left, Single right) { return exact_quotient<SingleFormat>(left, right); }
+Double add_exact(Double left, Double right, bool subtract) { return exact_sum<DoubleFormat>(left, right, subtract); }
+Double multiply_exact(Double left, Double right) { return exact_product<DoubleFormat>(left, right); }
+Double divide_exact(Double left, Double right) { return exact_quotient<DoubleFormat>(left, right); }
 
 Double widen_exact(Single value) noexcept {
   if (value.is_zero()) return Double();

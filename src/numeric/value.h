@@ -77,99 +77,117 @@ namespace detail {
 [[gnu::noinline]] Double widen_exact(Single value) noexcept;
 [[gnu::noinline]] Single round_to_single_exact(Double value);
 
-// Exponent field 0 (zero) or all set (never produced): wrap-around puts both
-// at or above the limit, so one unsigned comparison tests for either.
-constexpr bool is_edge_field(std::uint32_t field, std::uint32_t all_set) noexcept { return field - 1u >= all_set - 1u; }
-// As is_edge_field, and also field 1: a product or quotient the hardware gives
-// with field 1 may be an exact result below the smallest normal, rounded up.
-constexpr bool is_edge_result_field(std::uint32_t field, std::uint32_t all_set) noexcept {
-  return field - 2u >= all_set - 2u;
+// The layout of a format, for tests on raw bit patterns.
+template <typename T>
+struct Layout;
+template <>
+struct Layout<Single> {
+  using Bits = std::uint32_t;
+  static constexpr int fraction_bits = 23;
+};
+template <>
+struct Layout<Double> {
+  using Bits = std::uint64_t;
+  static constexpr int fraction_bits = 52;
+};
+template <typename T>
+using BitsOf = typename Layout<T>::Bits;
+template <typename T>
+inline constexpr int field_bits = static_cast<int>(sizeof(BitsOf<T>) * 8) - 1 - Layout<T>::fraction_bits;
+template <typename T>
+inline constexpr BitsOf<T> fraction_mask = (BitsOf<T>{1} << Layout<T>::fraction_bits) - 1;
+template <typename T>
+inline constexpr BitsOf<T> field_mask = ((BitsOf<T>{1} << field_bits<T>) - 1) << Layout<T>::fraction_bits;
+
+// Exponent field outside low .. all set - 1. With the sign shifted out the
+// field is on top, so one subtraction and one unsigned comparison test both ends.
+template <typename T>
+constexpr bool field_outside(T value, unsigned low) noexcept {
+  using Bits = BitsOf<T>;
+  constexpr int shift = Layout<T>::fraction_bits + 1;
+  constexpr Bits all_set = (Bits{1} << field_bits<T>) - 1;
+  return static_cast<Bits>(static_cast<Bits>(value.bits() << 1) - (Bits{low} << shift)) >=
+         static_cast<Bits>((all_set - low) << shift);
 }
-// Exponent fields further apart than the shortcut limit.
-constexpr bool is_shortcut(std::uint32_t left, std::uint32_t right, std::uint32_t limit) noexcept {
-  return left - right + limit > 2 * limit;
+template <typename T>
+constexpr bool field_zero(T value) noexcept {
+  return (value.bits() & field_mask<T>) == 0;
+}
+template <typename T>
+constexpr bool fraction_all_ones(T value) noexcept {
+  return ((value.bits() + 1) & fraction_mask<T>) == 0;
+}
+// Each fast path is the native IEEE operation plus bit tests that only steer
+// a branch: the value the next operation waits on is the native result, so
+// the tests add no latency to a dependent chain.
+//
+// Sum or difference: the hardware result is the rule's result unless
+//  - the result field is 0 (a zero result, which must be +0, or a subnormal
+//    one, which must be +0: a sum of normals is exact there) or all set;
+//  - an operand field is 0 with fraction bits set, and the other operand's
+//    field is at most 25 (Single) / 54 (Double), or the hardware rounds that
+//    tiny operand away too. The result is then below 2^-100 / 2^-968: result
+//    fields up to 26 / 55 take the slow path;
+//  - the fields differ by exactly 25 / 54 with the larger operand a power of
+//    two, effectively subtracted from: the hardware gives its lower
+//    neighbour, whose fraction is all ones, the shortcut the operand itself.
+//    With any other difference above 24 / 53 the hardware result is already
+//    the larger operand.
+// An all-set operand field gives an all-set result field. So the test needs
+// the result alone: one transfer from a vector register.
+template <typename T>
+inline constexpr unsigned lowest_fast_sum_field = Layout<T>::fraction_bits + 4;
+template <typename T>
+constexpr bool sum_is_edge(T result) noexcept {
+  return field_outside(result, lowest_fast_sum_field<T>) || fraction_all_ones(result);
+}
+// Product or quotient: a zero-field operand must count as zero, and a result
+// with field 1 may be an exact result below the smallest normal rounded up.
+template <typename T>
+constexpr bool product_is_edge(T left, T right, T result) noexcept {
+  return field_zero(left) || field_zero(right) || field_outside(result, 2);
 }
 
-// Each fast path below is the native IEEE operation plus tests on exponent
-// fields that only steer a branch: the result the next operation waits on is
-// the native one, so the tests add no latency to a dependent chain.
-inline bool single_sum_is_edge(Single left, Single right, Single result) noexcept {
-  return is_edge_field(left.exponent_field(), 255) || is_edge_field(right.exponent_field(), 255) ||
-         is_edge_field(result.exponent_field(), 255) ||
-         is_shortcut(left.exponent_field(), right.exponent_field(), 24);
+template <typename T>
+inline T add(T left, T right) {
+  const T result(left.native() + right.native());
+  if (sum_is_edge(result)) [[unlikely]] return add_exact(left, right, false);
+  return result;
 }
-inline bool double_sum_is_edge(Double left, Double right, Double result) noexcept {
-  return is_edge_field(left.exponent_field(), 2047) || is_edge_field(right.exponent_field(), 2047) ||
-         is_edge_field(result.exponent_field(), 2047) ||
-         is_shortcut(left.exponent_field(), right.exponent_field(), 53);
+template <typename T>
+inline T subtract(T left, T right) {
+  const T result(left.native() - right.native());
+  if (sum_is_edge(result)) [[unlikely]] return add_exact(left, right, true);
+  return result;
 }
-inline bool single_product_is_edge(Single left, Single right, Single result) noexcept {
-  return is_edge_field(left.exponent_field(), 255) || is_edge_field(right.exponent_field(), 255) ||
-         is_edge_result_field(result.exponent_field(), 255);
+template <typename T>
+inline T multiply(T left, T right) {
+  const T result(left.native() * right.native());
+  if (product_is_edge(left, right, result)) [[unlikely]] return multiply_exact(left, right);
+  return result;
 }
-inline bool double_product_is_edge(Double left, Double right, Double result) noexcept {
-  return is_edge_field(left.exponent_field(), 2047) || is_edge_field(right.exponent_field(), 2047) ||
-         is_edge_result_field(result.exponent_field(), 2047);
+template <typename T>
+inline T divide(T left, T right) {
+  const T result(left.native() / right.native());
+  if (product_is_edge(left, right, result)) [[unlikely]] return divide_exact(left, right);
+  return result;
 }
 }  // namespace detail
 
 // The four operations, left operand first, in every mix of precisions.
-inline Single operator+(Single left, Single right) {
-  const Single result(left.native() + right.native());
-  if (detail::single_sum_is_edge(left, right, result)) [[unlikely]] return detail::add_exact(left, right, false);
-  return result;
-}
-inline Single operator-(Single left, Single right) {
-  const Single result(left.native() - right.native());
-  if (detail::single_sum_is_edge(left, right, result)) [[unlikely]] return detail::add_exact(left, right, true);
-  return result;
-}
-inline Single operator*(Single left, Single right) {
-  const Single result(left.native() * right.native());
-  if (detail::single_product_is_edge(left, right, result)) [[unlikely]] return detail::multiply_exact(left, right);
-  return result;
-}
-inline Single operator/(Single left, Single right) {
-  // Edge operands are tested before the hardware divides: no division by a zero bit pattern.
-  if (detail::is_edge_field(left.exponent_field(), 255) || detail::is_edge_field(right.exponent_field(), 255))
-      [[unlikely]] {
-    return detail::divide_exact(left, right);
-  }
-  const Single result(left.native() / right.native());
-  if (detail::is_edge_result_field(result.exponent_field(), 255)) [[unlikely]] return detail::divide_exact(left, right);
-  return result;
-}
-inline Double operator+(Double left, Double right) {
-  const Double result(left.native() + right.native());
-  if (detail::double_sum_is_edge(left, right, result)) [[unlikely]] return detail::add_exact(left, right, false);
-  return result;
-}
-inline Double operator-(Double left, Double right) {
-  const Double result(left.native() - right.native());
-  if (detail::double_sum_is_edge(left, right, result)) [[unlikely]] return detail::add_exact(left, right, true);
-  return result;
-}
-inline Double operator*(Double left, Double right) {
-  const Double result(left.native() * right.native());
-  if (detail::double_product_is_edge(left, right, result)) [[unlikely]] return detail::multiply_exact(left, right);
-  return result;
-}
-inline Double operator/(Double left, Double right) {
-  if (detail::is_edge_field(left.exponent_field(), 2047) || detail::is_edge_field(right.exponent_field(), 2047))
-      [[unlikely]] {
-    return detail::divide_exact(left, right);
-  }
-  const Double result(left.native() / right.native());
-  if (detail::is_edge_result_field(result.exponent_field(), 2047)) [[unlikely]] {
-    return detail::divide_exact(left, right);
-  }
-  return result;
-}
+inline Single operator+(Single left, Single right) { return detail::add(left, right); }
+inline Single operator-(Single left, Single right) { return detail::subtract(left, right); }
+inline Single operator*(Single left, Single right) { return detail::multiply(left, right); }
+inline Single operator/(Single left, Single right) { return detail::divide(left, right); }
+inline Double operator+(Double left, Double right) { return detail::add(left, right); }
+inline Double operator-(Double left, Double right) { return detail::subtract(left, right); }
+inline Double operator*(Double left, Double right) { return detail::multiply(left, right); }
+inline Double operator/(Double left, Double right) { return detail::divide(left, right); }
 
 // Exact: sign, exponent rebiased, fraction followed by 29 zero bits. A zero
 // (exponent field 0) becomes +0.
 inline Double widen_to_double(Single value) noexcept {
-  if (detail::is_edge_field(value.exponent_field(), 255)) [[unlikely]] return detail::widen_exact(value);
+  if (detail::field_outside(value, 1)) [[unlikely]] return detail::widen_exact(value);
   return Double(static_cast<double>(value.native()));
 }
 
@@ -186,9 +204,7 @@ inline Double operator/(Double left, Single right) { return left / widen_to_doub
 // 2^128; +0 when it is below 2^-126 after rounding, and for every zero.
 inline Single round_to_single(Double value) {
   const Single result(static_cast<float>(value.native()));
-  if (detail::is_edge_result_field(result.exponent_field(), 255)) [[unlikely]] {
-    return detail::round_to_single_exact(value);
-  }
+  if (detail::field_outside(result, 2)) [[unlikely]] return detail::round_to_single_exact(value);
   return result;
 }
 

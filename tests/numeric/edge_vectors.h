@@ -28,6 +28,8 @@ inline constexpr Vector edge_vectors[] = {
     {"add 00400000 00400000", "00000000"},  // exponent field 0 is zero, fraction bits or not
     {"add 00800000 80400000", "00800000"},  // a subnormal pattern subtracts nothing
     {"sub 00c00000 00800000", "00000000"},  // exact difference 2^-127: below the smallest normal
+    {"sub 0c800000 007fffff", "0c800000"},  // a subnormal pattern is zero beside 2^-102 too
+    {"sub 0d000000 007fffff", "0d000000"},
     // Single multiplication and division.
     {"mul 71800000 71800000", "E6"},        // 2^100 * 2^100
     {"mul 0d800000 0d800000", "00000000"},  // 2^-100 * 2^-100

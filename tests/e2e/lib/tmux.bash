@@ -30,7 +30,6 @@ start_pane() {
 set -g status off
 set -g escape-time 0
 set -g default-terminal "${PANE_TERM:-screen}"
-set -g remain-on-exit on
 CONF
   cat > "$WORK/run.sh" <<RUN
 stty -g > "$WORK/stty.before"
@@ -38,18 +37,42 @@ stty -g > "$WORK/stty.before"
 echo \$? > "$WORK/status.tmp"
 stty -g > "$WORK/stty.after"
 mv "$WORK/status.tmp" "$WORK/status"
+exec sleep 600  # keep the pane alive: a dead pane reports no cursor state
 RUN
   tmux -f "$WORK/tmux.conf" -L "$SOCK" new-session -d -x "$cols" -y "$rows" \
     bash --norc --noprofile "$WORK/run.sh" "$@"
 }
 
+export SCREEN  # for row_colour
 capture() {  # the screen with colours, one line per row
   tmux -L "$SOCK" capture-pane -p -e > "$WORK/screen.txt"
+  SCREEN="$WORK/screen.txt"
   cat "$WORK/screen.txt"
 }
 
 plain_row() {  # plain_row N: row N of the screen without colours
   tmux -L "$SOCK" capture-pane -p | sed -n "${1}p"
+}
+
+# row_colour N: the foreground SGR number (31, 35, ...) in force at the first
+# non-blank character of row N of the last capture. capture-pane -e writes a
+# colour only where it changes, so the colour carries over from earlier rows.
+row_colour() {
+  perl -e '
+    my ($want) = @ARGV; my $fg = 39; my $row = 0;
+    open(my $f, "<", $ENV{SCREEN}) or die;
+    while (my $line = <$f>) {
+      $row++;
+      while ($line =~ /\e\[([0-9;]*)m|([^\e])/g) {
+        if (defined $1) {
+          for my $p (split /;/, ($1 eq "" ? "0" : $1)) {
+            $fg = $p if ($p >= 30 && $p <= 37) || ($p >= 90 && $p <= 97) || $p == 39;
+            $fg = 39 if $p == 0;
+          }
+        } elsif ($row == $want && $2 ne " " && $2 ne "\n") { print "$fg\n"; exit 0; }
+      }
+    }
+    print "none\n";' "$1"
 }
 
 pane_flag() {  # pane_flag NAME: a tmux format variable of the pane

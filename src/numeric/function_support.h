@@ -1,0 +1,70 @@
+// Bit-level helpers shared by the elementary functions: exact steps that are
+// not arithmetic operations (sign changes, truncation, rounding to an integer,
+// scaling by a power of two). Internal to the numeric module.
+#pragma once
+
+#include <cstdint>
+
+#include "numeric/value.h"
+#include "runtime/error.h"
+
+namespace ferrowick::function_support {
+
+inline constexpr std::uint32_t single_sign = 0x80000000u;
+inline constexpr std::uint64_t double_sign = 0x8000000000000000u;
+
+// Exponent field of 2^27, the first magnitude the sine, cosine and tangent refuse.
+inline constexpr std::uint32_t single_reduction_limit_field = 127 + 27;
+inline constexpr std::uint32_t double_reduction_limit_field = 1023 + 27;
+
+constexpr Single negated(Single v) noexcept { return Single::from_bits(v.bits() ^ single_sign); }
+constexpr Double negated(Double v) noexcept { return Double::from_bits(v.bits() ^ double_sign); }
+constexpr Single magnitude(Single v) noexcept { return Single::from_bits(v.bits() & ~single_sign); }
+constexpr Double magnitude(Double v) noexcept { return Double::from_bits(v.bits() & ~double_sign); }
+
+// Toward zero: the bits below the units position cleared. A magnitude below 1
+// gives a zero with v's sign bit; from 2^23 on, v is already an integer.
+constexpr Single truncated(Single v) noexcept {
+  const std::uint32_t field = v.exponent_field();
+  if (field < 127) return Single::from_bits(v.bits() & single_sign);
+  if (field >= 127 + 23) return v;
+  const std::uint32_t fraction_bits = 127 + 23 - field;
+  return Single::from_bits(v.bits() & ~((1u << fraction_bits) - 1u));
+}
+
+// Numeric equality for values that differ at most in their low bits: two
+// zeros are equal whatever their sign and fraction bits.
+constexpr bool same_value(Single a, Single b) noexcept {
+  return a.bits() == b.bits() || (a.is_zero() && b.is_zero());
+}
+
+constexpr bool is_integral(Single v) noexcept { return same_value(truncated(v), v); }
+
+// Nearest integer, ties to even, keeping the type. Adding and removing 2^23
+// (2^52) lets the hardware's round-to-nearest-even do it; the program never
+// changes the rounding mode, and from that magnitude on v is integral.
+template <typename Value>
+Value rounded_to_integer(Value v) noexcept {
+  using Native = decltype(v.native());
+  constexpr Native shifter = sizeof(Native) == 4 ? Native(0x1p23) : Native(0x1p52);
+  const Value a = magnitude(v);
+  if (a.native() >= shifter) return v;
+  const Value r((a.native() + shifter) - shifter);
+  return Value::from_bits(r.bits() | (v.bits() ^ a.bits()));  // v's sign bit back on
+}
+
+// Whether an integral value (below 2^63 in magnitude) is odd.
+inline bool is_odd(Single v) noexcept { return (static_cast<std::int64_t>(v.native()) & 1) != 0; }
+inline bool is_odd(Double v) noexcept { return (static_cast<std::int64_t>(v.native()) & 1) != 0; }
+
+// v * 2^k by adding k to the exponent field: exact while the result stays
+// normal. Past the top of the range it is error 6; below 2^-126 it is +0.
+inline Single scaled_by_power_of_two(Single v, int k) {
+  if (v.is_zero()) return Single{};
+  const int field = static_cast<int>(v.exponent_field()) + k;
+  if (field >= 255) raise_error(error_code::overflow);
+  if (field <= 0) return Single{};
+  return Single::from_bits((v.bits() & ~(0xFFu << 23)) | (static_cast<std::uint32_t>(field) << 23));
+}
+
+}  // namespace ferrowick::function_support

@@ -1,0 +1,34 @@
+// The elementary functions, built from the Single and Double operations so
+// that every step rounds and fails exactly as the arithmetic does.
+//
+// Each follows the same plan: reduce the argument with a few exactly known
+// constants, approximate on the small interval with a short polynomial or
+// rational function, rebuild the result. None keeps state between calls.
+#pragma once
+
+#include <cstdint>
+
+#include "numeric/split_high_low.h"
+#include "numeric/value.h"
+
+namespace ferrowick {
+
+Single floor_single(Single x);
+Single sine_single(Single x);      // error 5 when |x| >= 2^27
+Single cosine_single(Single x);    // error 5 when |x| >= 2^27
+Single tangent_single(Single x);   // error 5 when |x| >= 2^27
+Single arctangent_single(Single x);
+Single natural_logarithm_single(Single x);  // error 5 for zero (either sign) or a set sign bit
+Single power_single(Single base, Single exponent);
+Double sine_double(Double x);                // error 5 when |x| >= 2^27
+Double natural_logarithm_double(Double x);  // error 5 for zero (either sign) or a set sign bit
+
+// The logarithm as its two partial sums; value = hi + lo, one Single addition.
+struct LogarithmParts {
+  Single value;
+  Single hi;
+  Single lo;
+};
+LogarithmParts natural_logarithm_single_parts(Single x);
+
+}  // namespace ferrowick
