@@ -70,10 +70,24 @@ void write_direct(std::string_view bytes) noexcept {
   }
 }
 
+// Whether this process may change the terminal on fd: only while it is in
+// the foreground. In the background the shell owns the terminal (and has put
+// its own settings back), and touching it would stop the process (SIGTTOU)
+// in the middle of ending. Without job control on it (not the controlling
+// terminal, or gone away) there is no one else to leave it to.
+bool owns_terminal(int fd) noexcept {
+  const pid_t foreground = ::tcgetpgrp(fd);
+  return foreground < 0 || foreground == ::getpgrp();
+}
+
 // Async-signal-safe: the screen and the keyboard as found at start-up.
 void give_terminal_back() noexcept {
-  if (session.screen_active.load() != 0) write_direct(TerminalScreen::restore_sequence);
-  if (session.raw_active.load() != 0) (void)::tcsetattr(STDIN_FILENO, TCSANOW, &session.original);
+  if (session.screen_active.load() != 0 && owns_terminal(STDOUT_FILENO)) {
+    write_direct(TerminalScreen::restore_sequence);
+  }
+  if (session.raw_active.load() != 0 && owns_terminal(STDIN_FILENO)) {
+    (void)::tcsetattr(STDIN_FILENO, TCSANOW, &session.original);
+  }
 }
 
 // Async-signal-safe, and done at most once however many ways the end comes.
@@ -91,7 +105,7 @@ void wake_waiter() noexcept {
 // terminal now (then the next platform call does it).
 void resume_raw_mode() noexcept {
   if (session.given_back.load() != 0 || session.raw_active.load() == 0) return;
-  if (::tcgetpgrp(STDIN_FILENO) == ::getpgrp()) (void)::tcsetattr(STDIN_FILENO, TCSANOW, &session.raw);
+  if (owns_terminal(STDIN_FILENO)) (void)::tcsetattr(STDIN_FILENO, TCSANOW, &session.raw);
 }
 
 void set_default_action(int sig) noexcept {
