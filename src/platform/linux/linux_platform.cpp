@@ -418,10 +418,17 @@ void LinuxPlatform::screen_close() {
   session.screen_active.store(0);
 }
 
+// Called before every screen operation, so the common case is two loads and
+// no system call. A handler sets its flag before it writes the wake byte, and
+// runs to its end before this code goes on: a flag seen means the byte is there.
 void LinuxPlatform::service_signals() {
-  drain_wake_pipe();
+  if (session.continue_pending.load(std::memory_order_relaxed) == 0 &&
+      session.resize_pending.load(std::memory_order_relaxed) == 0) {
+    return;
+  }
   const bool continued = session.continue_pending.exchange(0) != 0;
   const bool resized = session.resize_pending.exchange(0) != 0;
+  drain_wake_pipe();
   if (session.given_back.load() != 0) return;
   if (continued && session.raw_active.load() != 0) (void)::tcsetattr(STDIN_FILENO, TCSANOW, &session.raw);
   if (!screen_.is_open() || !(continued || resized)) return;
