@@ -56,6 +56,14 @@ until_shown() {  # until_shown TEXT: polls fast, so a signal can land inside the
   return 1
 }
 until_file() { local i; for ((i = 0; i < 1000; i++)); do [ -f "$1" ] && return 0; sleep 0.01; done; return 1; }
+gone() {  # gone: the program has ended (a zombie has, too)
+  local i
+  for ((i = 0; i < 200; i++)); do
+    if ! kill -0 "$PID" 2>/dev/null || grep -q '^State:.*Z' "/proc/$PID/status" 2>/dev/null; then return 0; fi
+    sleep 0.01
+  done
+  return 1
+}
 status_now() { until_file "$WORK/status" && cat "$WORK/status" || echo none; }
 running() { [ ! -f "$WORK/status" ] && kill -0 "$PID" 2>/dev/null; }
 # restored: settings identical, cursor shown, alternate screen left.
@@ -123,6 +131,17 @@ status=$(status_now)
 [ "$status" = 0 ] && restored || ok=0
 row "SIGTSTP in the wait, then fg" "stopped: $stopped_state; back: $back; status $status" $ok
 
+# A stopped job killed from outside, as the shell's kill does (SIGTERM,
+# SIGCONT): it is in the background now and must end without touching the
+# terminal, which the shell owns (touching it would stop the job again).
+start "$BIN"
+until_shown "Result:"
+kill -TSTP "$PID"
+until_file "$WORK/stopped"
+kill -TERM "$PID"; kill -CONT "$PID"
+ended=no; gone && ended=yes
+row "SIGTSTP, then SIGTERM and SIGCONT" "ended: $ended" $([ $ended = yes ] && echo 1 || echo 0)
+
 # A stop no handler sees; meanwhile someone puts the terminal in line mode
 # with echo, as a shell does. After SIGCONT raw mode is back.
 JOBS=off start "$BIN"
@@ -184,11 +203,7 @@ row "Escape alone in the wait" "status $status" $ok
 start "$BIN"
 until_shown "Result:"
 tmux -L "$SOCK" kill-server
-ended=no
-for ((i = 0; i < 200; i++)); do
-  if ! kill -0 "$PID" 2>/dev/null || grep -q '^State:.*Z' "/proc/$PID/status" 2>/dev/null; then ended=yes; break; fi
-  sleep 0.01
-done
+ended=no; gone && ended=yes
 row "the terminal goes away (tmux killed)" "ended: $ended" $([ $ended = yes ] && echo 1 || echo 0)
 
 # ---- standard streams -------------------------------------------------------------
