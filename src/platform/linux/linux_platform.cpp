@@ -70,10 +70,24 @@ void write_direct(std::string_view bytes) noexcept {
   }
 }
 
+// Whether this process may change the terminal on fd: only while it is in
+// the foreground. In the background the shell owns the terminal (and has put
+// its own settings back), and touching it would stop the process (SIGTTOU)
+// in the middle of ending. Without job control on it (not the controlling
+// terminal, or gone away) there is no one else to leave it to.
+bool owns_terminal(int fd) noexcept {
+  const pid_t foreground = ::tcgetpgrp(fd);
+  return foreground < 0 || foreground == ::getpgrp();
+}
+
 // Async-signal-safe: the screen and the keyboard as found at start-up.
 void give_terminal_back() noexcept {
-  if (session.screen_active.load() != 0) write_direct(TerminalScreen::restore_sequence);
-  if (session.raw_active.load() != 0) (void)::tcsetattr(STDIN_FILENO, TCSANOW, &session.original);
+  if (session.screen_active.load() != 0 && owns_terminal(STDOUT_FILENO)) {
+    write_direct(TerminalScreen::restore_sequence);
+  }
+  if (session.raw_active.load() != 0 && owns_terminal(STDIN_FILENO)) {
+    (void)::tcsetattr(STDIN_FILENO, TCSANOW, &session.original);
+  }
 }
 
 // Async-signal-safe, and done at most once however many ways the end comes.
@@ -91,7 +105,7 @@ void wake_waiter() noexcept {
 // terminal now (then the next platform call does it).
 void resume_raw_mode() noexcept {
   if (session.given_back.load() != 0 || session.raw_active.load() == 0) return;
-  if (::tcgetpgrp(STDIN_FILENO) == ::getpgrp()) (void)::tcsetattr(STDIN_FILENO, TCSANOW, &session.raw);
+  if (owns_terminal(STDIN_FILENO)) (void)::tcsetattr(STDIN_FILENO, TCSANOW, &session.raw);
 }
 
 void set_default_action(int sig) noexcept {
@@ -235,6 +249,17 @@ LinuxPlatform::LinuxPlatform() {
   sigemptyset(&ignore.sa_mask);
   (void)::sigaction(SIGPIPE, &ignore, nullptr);
 
+  // A standard stream closed by the parent (<&-, >&-) reads as an empty
+  // file and swallows writes: nothing opened later may take its number.
+  for (const int fd : {STDIN_FILENO, STDOUT_FILENO, STDERR_FILENO}) {
+    if (::fcntl(fd, F_GETFD) == -1 && errno == EBADF) {
+      const int null = ::open("/dev/null", fd == STDIN_FILENO ? O_RDONLY : O_WRONLY);
+      if (null >= 0 && null != fd) {
+        (void)::dup2(null, fd);
+        (void)::close(null);
+      }
+    }
+  }
   int wake[2];
   if (::pipe2(wake, O_NONBLOCK | O_CLOEXEC) == 0) {
     session.wake_read = wake[0];
@@ -393,10 +418,17 @@ void LinuxPlatform::screen_close() {
   session.screen_active.store(0);
 }
 
+// Called before every screen operation, so the common case is two loads and
+// no system call. A handler sets its flag before it writes the wake byte, and
+// runs to its end before this code goes on: a flag seen means the byte is there.
 void LinuxPlatform::service_signals() {
-  drain_wake_pipe();
+  if (session.continue_pending.load(std::memory_order_relaxed) == 0 &&
+      session.resize_pending.load(std::memory_order_relaxed) == 0) {
+    return;
+  }
   const bool continued = session.continue_pending.exchange(0) != 0;
   const bool resized = session.resize_pending.exchange(0) != 0;
+  drain_wake_pipe();
   if (session.given_back.load() != 0) return;
   if (continued && session.raw_active.load() != 0) (void)::tcsetattr(STDIN_FILENO, TCSANOW, &session.raw);
   if (!screen_.is_open() || !(continued || resized)) return;
