@@ -1,12 +1,8 @@
-// The scratch-array iteration against a bare twin doing the same memory work
-// with none of the program's rules: a bump allocation from a fixed buffer,
-// memset, 1000 plain stores with the processor's float-to-integer conversion.
+// The scratch-array iteration against its bare twin (bare_workload.h): the
+// same memory work with none of the program's rules.
 #include <benchmark/benchmark.h>
 
-#include <immintrin.h>
-
-#include <cstring>
-
+#include "bare_workload.h"
 #include "bench/scratch_array.h"
 
 namespace {
@@ -29,26 +25,10 @@ void scratch_array_iteration(benchmark::State& state) {
 BENCHMARK(scratch_array_iteration);
 
 void bare_twin_iteration(benchmark::State& state) {
-  static Region buffer{};
-  constexpr std::uint32_t fill_bits = 0x40BB8417u;
-  for (auto _ : state) {
-    std::size_t used = 0;
-    std::byte* block = buffer.bytes + used;
-    used += 4000;
-    std::memset(block, 0, 4000);
-    benchmark::DoNotOptimize(block);
-    for (float slot = 1.0f; !(slot > 1000.0f); slot += 1.0f) {
-      // The processor's own rounding conversion, inline: nearest, ties to even.
-      const auto subscript = static_cast<std::int16_t>(_mm_cvtss_si32(_mm_set_ss(slot)));
-      std::memcpy(block + (subscript - 1) * 4, &fill_bits, sizeof fill_bits);
-    }
-    benchmark::ClobberMemory();
-    used = 0;
-    block = buffer.bytes + used;
-    std::memset(block, 0, 48);
-    benchmark::DoNotOptimize(block);
-    benchmark::ClobberMemory();
-  }
+  static ferrowick::bare::ScratchRegion region{};
+  float slot = 0.0f;
+  for (auto _ : state) ferrowick::bare::fill_scratch_array(region, slot);
+  benchmark::DoNotOptimize(slot);
 }
 BENCHMARK(bare_twin_iteration);
 

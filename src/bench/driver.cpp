@@ -21,6 +21,26 @@ Single floor_of_half_value(Single value) {
 
 }  // namespace
 
+void run_timed_passes(TextConsole& console, BenchmarkVariables& vars, StoragePool& pool) {
+  // The loop rule: start at 1.0, leave when the counter is strictly greater
+  // than the limit, step by a Single addition of 1.0.
+  for (vars.pass = one; !is_greater(vars.pass, pass_limit); vars.pass = vars.pass + one) {
+    enter_call_site(call_site::driver(9));
+    console.move_cursor(5, 1);
+    enter_call_site(call_site::driver(10));
+    console.print_text("Progress: ", ItemEnd::StayOnLine);
+    enter_call_site(call_site::driver(11));
+    console.print_number(floor_of_half_value(vars.pass / two), ItemEnd::StayOnLine);
+    enter_call_site(call_site::driver(12));
+    console.print_text("%  ", ItemEnd::EndLine);
+    for (vars.iteration = one; !is_greater(vars.iteration, iteration_limit);
+         vars.iteration = vars.iteration + one) {
+      run_arithmetic_workload(vars.arithmetic, vars.pass, vars.iteration);
+      fill_scratch_array(vars.scratch, pool);
+    }
+  }
+}
+
 void run_benchmark(BenchmarkDevices& devices, BenchmarkVariables& vars) {
   TextConsole& console = devices.console;
 
@@ -42,23 +62,7 @@ void run_benchmark(BenchmarkDevices& devices, BenchmarkVariables& vars) {
   enter_call_site(call_site::driver(8));
   vars.start_time = seconds_since_midnight(devices.platform);
 
-  // The loop rule: start at 1.0, leave when the counter is strictly greater
-  // than the limit, step by a Single addition of 1.0.
-  for (vars.pass = one; !is_greater(vars.pass, pass_limit); vars.pass = vars.pass + one) {
-    enter_call_site(call_site::driver(9));
-    console.move_cursor(5, 1);
-    enter_call_site(call_site::driver(10));
-    console.print_text("Progress: ", ItemEnd::StayOnLine);
-    enter_call_site(call_site::driver(11));
-    console.print_number(floor_of_half_value(vars.pass / two), ItemEnd::StayOnLine);
-    enter_call_site(call_site::driver(12));
-    console.print_text("%  ", ItemEnd::EndLine);
-    for (vars.iteration = one; !is_greater(vars.iteration, iteration_limit);
-         vars.iteration = vars.iteration + one) {
-      run_arithmetic_workload(vars.arithmetic, vars.pass, vars.iteration);
-      fill_scratch_array(vars.scratch, devices.pool);
-    }
-  }
+  run_timed_passes(console, vars, devices.pool);
 
   enter_call_site(call_site::driver(13));
   vars.elapsed = seconds_since_midnight(devices.platform) - vars.start_time;

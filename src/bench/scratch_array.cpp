@@ -39,6 +39,14 @@ inline void store_element(std::byte* element, Single value) noexcept {
   keep(element);
 }
 
+// The subscript conversion the fast path left over, reported as the store step.
+[[gnu::noinline, gnu::cold]] std::int16_t converted_at_store_step(Single slot) {
+  enter_call_site(call_site::scratch(step_store));
+  const std::int16_t subscript = to_int16(slot);
+  enter_call_site(call_site::scratch(step_inner_loop));
+  return subscript;
+}
+
 }  // namespace
 
 void prepare_scratch_array(ScratchArray& array, StoragePool& pool) {
@@ -52,21 +60,23 @@ void fill_scratch_array(ScratchArray& array, StoragePool& pool) {
 
   // The loop rule: start at 1.0, leave when the counter is strictly greater
   // than the limit, step by a Single addition of 1.0.
-  // The counter is worked on in a register and written to the variable at
-  // every assignment: the element stores may alias it, and reloading it from
-  // memory would put a store-to-load round trip into every step.
+  // The counter lives in a register and reaches the variable when the loop
+  // is left: the element stores may alias the variable, and keeping it there
+  // would put a store and a reload into every step of the counting chain.
+  // Only the conversion's exact path can fail in the body, so it alone names
+  // the store step; everything else fails as the loop step.
   enter_call_site(call_site::scratch(step_inner_loop));
   Single slot = one;
-  array.slot = slot;
   while (!is_greater(slot, slot_limit)) {
-    enter_call_site(call_site::scratch(step_store));
+    std::int16_t subscript = 0;
     // opaque: the counter's values are known in advance, their conversion is not to be.
-    const std::int16_t subscript = to_int16(opaque(slot));
+    if (!detail::to_int16_fast(opaque(slot), subscript)) [[unlikely]] {
+      subscript = converted_at_store_step(slot);
+    }
     store_element(element_location(array.handle, subscript), fill_value);
-    enter_call_site(call_site::scratch(step_inner_loop));
     slot = slot + one;
-    array.slot = slot;
   }
+  array.slot = slot;
 
   enter_call_site(call_site::scratch(step_shrink));
   recreate_array(pool, array.handle, first_subscript, shrunk_upper, single_bytes);

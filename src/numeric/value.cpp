@@ -197,6 +197,6 @@ std::int16_t to_int16(Double value) {
                                                      : static_cast<std::int32_t>(whole));
 }
 
-std::int16_t to_int16(Single value) { return to_int16(widen_to_double(value)); }
+std::int16_t detail::to_int16_exact(Single value) { return to_int16(widen_to_double(value)); }
 
 }  // namespace ferrowick

@@ -260,11 +260,43 @@ inline Relation compare_values(Double value, Single against) {
 
 // The "greater" test of loops and clamps: value strictly greater than limit.
 // "Not greater" covers equal and less.
-inline bool is_greater(Single value, Single limit) { return compare_values(value, limit) == Relation::Greater; }
+//
+// Against a positive normal limit (a loop limit), a pattern that is not above
+// the limit's when both are read unsigned is a positive value no greater than
+// it, or a zero: one integer comparison decides the common case. Anything
+// above (greater, negative or all-set) takes the full comparison.
+inline bool is_greater(Single value, Single limit) {
+  const bool positive_normal_limit = limit.bits() - 0x0080'0000u < 0x7F00'0000u;
+  if (positive_normal_limit && value.bits() <= limit.bits()) [[likely]] return false;
+  return compare_values(value, limit) == Relation::Greater;
+}
 inline bool is_greater(Single value, Double limit) { return compare_values(value, limit) == Relation::Greater; }
 
 // Halves to even; error 6 outside -32768..32767.
-std::int16_t to_int16(Single value);
 std::int16_t to_int16(Double value);
+
+namespace detail {
+[[gnu::noinline, gnu::cold]] std::int16_t to_int16_exact(Single value);
+
+// Adding 1.5 x 2^23 makes the hardware round value to a whole number, to
+// nearest with ties to even (the program never changes the rounding mode),
+// and leaves it as a two's-complement number in the sum's low bits, as long
+// as |value| < 2^22. A zero-field value adds nothing and gives 0. Any value
+// whose sum does not spell a number in -32768..32767 this way (too large,
+// all-set field) is left to the exact routine: false.
+inline bool to_int16_fast(Single value, std::int16_t& result) noexcept {
+  constexpr float shifter = 0x1.8p23f;
+  constexpr std::uint32_t below_range = std::bit_cast<std::uint32_t>(shifter) - 32768u;
+  const std::uint32_t from_bottom = std::bit_cast<std::uint32_t>(value.native() + shifter) - below_range;
+  result = static_cast<std::int16_t>(static_cast<std::int32_t>(from_bottom) - 32768);
+  return from_bottom <= 0xFFFFu;
+}
+}  // namespace detail
+
+inline std::int16_t to_int16(Single value) {
+  std::int16_t result = 0;
+  if (detail::to_int16_fast(value, result)) [[likely]] return result;
+  return detail::to_int16_exact(value);
+}
 
 }  // namespace ferrowick

@@ -103,6 +103,14 @@ inline constexpr Vector edge_vectors[] = {
     {"to_int16 4004000000000000", "2"},
     {"to_int16 7fefffffffffffff", "E6"},
     {"to_int16 000fffffffffffff", "0"},
+    // Singles around the ends of the hardware rounding's reach (|x| < 2^22).
+    {"to_int16 00400001", "0"},       // zero pattern with fraction bits
+    {"to_int16 80000000", "0"},
+    {"to_int16 c6fffe00", "-32767"},
+    {"to_int16 4a800000", "E6"},      // 2^22
+    {"to_int16 cb400000", "E6"},      // -1.5 x 2^23: the rounding sum is zero
+    {"to_int16 cb7fffff", "E6"},
+    {"to_int16 7fc00000", "E6"},
     // An all-set exponent field is read as the number its bits spell (2^128 for
     // 7f800000): a result that keeps it overflows, one that does not is exact.
     {"add 7f800000 00000000", "E6"},
