@@ -154,28 +154,57 @@ constexpr bool product_is_edge(T left, T right, T result) noexcept {
   return field_zero(left) || field_zero(right) || field_outside(result, 2);
 }
 
+// A sum of two positive operands, neither field above all set - 2 and one
+// at least lowest_fast_sum_field, is the hardware's: no cancellation, no
+// result near either end of the range, and a far smaller operand (a zero
+// pattern included) is absorbed exactly as the shortcut says. Tested on the
+// operands, so a caller that knows them (a loop counter just compared with
+// its limit, a constant step) needs no test of the result at all.
+template <typename T>
+constexpr bool positive_sum_is_plain(T left, T right) noexcept {
+  using Bits = BitsOf<T>;
+  constexpr Bits below_top = static_cast<Bits>(field_mask<T> - (Bits{1} << Layout<T>::fraction_bits));
+  constexpr Bits lowest = static_cast<Bits>(Bits{lowest_fast_sum_field<T>} << Layout<T>::fraction_bits);
+  return left.bits() < below_top && right.bits() < below_top && (left.bits() >= lowest || right.bits() >= lowest);
+}
+
 template <typename T>
 inline T add(T left, T right) {
   const T result(left.native() + right.native());
-  if (sum_is_edge(result)) [[unlikely]] return add_exact(left, right, false);
+  if (positive_sum_is_plain(left, right)) [[likely]] return result;
+  if (sum_is_edge(result)) [[unlikely]] {
+    if (result.bits() == 0) return result;  // an exact zero, such as x - x: the hardware's +0 is the rule's
+    return add_exact(left, right, false);
+  }
   return result;
 }
 template <typename T>
 inline T subtract(T left, T right) {
   const T result(left.native() - right.native());
-  if (sum_is_edge(result)) [[unlikely]] return add_exact(left, right, true);
+  if (sum_is_edge(result)) [[unlikely]] {
+    if (result.bits() == 0) return result;
+    return add_exact(left, right, true);
+  }
   return result;
 }
+// A zero operand (any zero-field pattern) makes a product +0 and a dividend
+// +0, whatever the other operand; the divisor is tested first.
 template <typename T>
 inline T multiply(T left, T right) {
   const T result(left.native() * right.native());
-  if (product_is_edge(left, right, result)) [[unlikely]] return multiply_exact(left, right);
+  if (product_is_edge(left, right, result)) [[unlikely]] {
+    if (field_zero(left) || field_zero(right)) return T{};
+    return multiply_exact(left, right);
+  }
   return result;
 }
 template <typename T>
 inline T divide(T left, T right) {
   const T result(left.native() / right.native());
-  if (product_is_edge(left, right, result)) [[unlikely]] return divide_exact(left, right);
+  if (product_is_edge(left, right, result)) [[unlikely]] {
+    if (field_zero(left) && !field_zero(right)) return T{};
+    return divide_exact(left, right);
+  }
   return result;
 }
 }  // namespace detail
@@ -193,7 +222,10 @@ inline Double operator/(Double left, Double right) { return detail::divide(left,
 // Exact: sign, exponent rebiased, fraction followed by 29 zero bits. A zero
 // (exponent field 0) becomes +0.
 inline Double widen_to_double(Single value) noexcept {
-  if (detail::field_outside(value, 1)) [[unlikely]] return detail::widen_exact(value);
+  if (detail::field_outside(value, 1)) [[unlikely]] {
+    if (detail::field_zero(value)) return Double();
+    return detail::widen_exact(value);
+  }
   return Double(static_cast<double>(value.native()));
 }
 
@@ -287,9 +319,10 @@ namespace detail {
 inline bool to_int16_fast(Single value, std::int16_t& result) noexcept {
   constexpr float shifter = 0x1.8p23f;
   constexpr std::uint32_t below_range = std::bit_cast<std::uint32_t>(shifter) - 32768u;
-  const std::uint32_t from_bottom = std::bit_cast<std::uint32_t>(value.native() + shifter) - below_range;
-  result = static_cast<std::int16_t>(static_cast<std::int32_t>(from_bottom) - 32768);
-  return from_bottom <= 0xFFFFu;
+  static_assert(std::bit_cast<std::uint32_t>(shifter) % 0x1'0000u == 0, "the low 16 bits are the number itself");
+  const std::uint32_t sum_bits = std::bit_cast<std::uint32_t>(value.native() + shifter);
+  result = static_cast<std::int16_t>(sum_bits);
+  return sum_bits - below_range <= 0xFFFFu;
 }
 }  // namespace detail
 

@@ -28,6 +28,12 @@ inline constexpr Vector edge_vectors[] = {
     {"add 00400000 00400000", "00000000"},  // exponent field 0 is zero, fraction bits or not
     {"add 00800000 80400000", "00800000"},  // a subnormal pattern subtracts nothing
     {"sub 00c00000 00800000", "00000000"},  // exact difference 2^-127: below the smallest normal
+    // Two positive operands, judged on the operands alone, around that test's ends.
+    {"add 7effffff 7effffff", "7f7fffff"},  // fields 253: the largest Single, no overflow
+    {"add 7f000000 7f7fffff", "E6"},        // field 254 operands: the result decides
+    {"add 00400000 0d800000", "0d800000"},  // a zero pattern beside field 27
+    {"add 0d7fffff 00400000", "0d7fffff"},  // beside field 26: the result decides
+    {"add 0d000000 0d000000", "0d800000"},
     {"sub 0c800000 007fffff", "0c800000"},  // a subnormal pattern is zero beside 2^-102 too
     {"sub 0d000000 007fffff", "0d000000"},
     // Single multiplication and division.
