@@ -4,7 +4,7 @@ PRESET ?= default
 JOBS   ?= $(shell nproc)
 PREFIX ?= /usr/local
 
-.PHONY: all deps build run test test-sanitize bench install clean
+.PHONY: all deps build run test test-sanitize test-compilers bench install package format format-check tidy clean
 
 all: build
 
@@ -26,13 +26,34 @@ test-sanitize: deps
 	cmake --build build-sanitize -j $(JOBS)
 	ctest --test-dir build-sanitize --output-on-failure -j $(JOBS) -LE e2e
 
+# g++ and clang++ at -O0 and -O2, warnings as errors, unit tests in each.
+test-compilers: deps
+	JOBS=$(JOBS) bash scripts/test-compilers.sh
+
 bench: deps
 	cmake --preset bench
 	cmake --build build-bench -j $(JOBS)
 	./build-bench/ferrowick-perf
 
+# DESTDIR, when given, is put before every installed path (staged installs).
 install: build
-	cmake --install build --prefix $(PREFIX)
+	DESTDIR="$(DESTDIR)" cmake --install build --prefix "$(PREFIX)"
+
+# A Debian package of the installed tree, in build/.
+package: build
+	cd build && cpack -G DEB
+
+# clang-format over every C++ file of the project: rewrite, or list violations.
+format: deps
+	sh scripts/format.sh
+
+format-check: deps
+	sh scripts/format.sh --check
+
+# clang-tidy over the build's compilation database.
+tidy: deps
+	cmake --preset $(PRESET)
+	sh scripts/tidy.sh build
 
 clean:
-	rm -rf build build-sanitize build-bench
+	rm -rf build build-sanitize build-bench build-gcc-O0 build-gcc-O2 build-clang-O0 build-clang-O2

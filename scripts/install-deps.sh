@@ -4,8 +4,10 @@
 set -e
 need=""
 have() { dpkg-query -W -f='${Status}' "$1" 2>/dev/null | grep -q "install ok installed"; }
+# clang-format and clang-tidy: layout and static checks; man-db and groff-base:
+# the manual page check; dpkg-dev: the Debian package's dependency list.
 for pkg in cmake ninja-build g++ clang libclang-rt-14-dev libgtest-dev libgmock-dev \
-           libbenchmark-dev libgmp-dev tmux; do
+           libbenchmark-dev libgmp-dev tmux clang-format clang-tidy man-db groff-base dpkg-dev; do
   have "$pkg" || need="$need $pkg"
 done
 [ -z "$need" ] && exit 0

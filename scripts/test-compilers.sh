@@ -1,0 +1,33 @@
+#!/bin/bash
+# Builds with g++ and clang++ at -O0 and -O2, warnings as errors, and runs
+# every test but the terminal ones in each build. Then checks that the
+# workload's numeric results are bit-identical across the builds.
+# Usage: scripts/test-compilers.sh [PRESET...]   (default: all four)
+set -euo pipefail
+cd "$(dirname "$0")/.."
+jobs=${JOBS:-$(nproc)}
+presets=("$@")
+[ ${#presets[@]} -gt 0 ] || presets=(gcc-O0 gcc-O2 clang-O0 clang-O2)
+
+for preset in "${presets[@]}"; do
+  echo "=== $preset"
+  cmake --preset "$preset" > /dev/null
+  cmake --build "build-$preset" -j "$jobs"
+  ctest --test-dir "build-$preset" --output-on-failure -j "$jobs" -LE e2e
+done
+
+# The same workload output from every build, whether or not a digest has
+# been committed yet.
+reference=""
+for preset in "${presets[@]}"; do
+  eval_tool="build-$preset/ferrowick-eval"
+  [ -x "$eval_tool" ] || { echo "no $eval_tool" >&2; exit 1; }
+  digest=$(printf 'run_arithmetic_workload 60000\n' | "$eval_tool" | sha256sum | cut -c1-64)
+  echo "$preset: workload digest $digest"
+  if [ -z "$reference" ]; then
+    reference=$digest
+  elif [ "$digest" != "$reference" ]; then
+    echo "FAIL: $preset computes other workload results than ${presets[0]}" >&2
+    exit 1
+  fi
+done

@@ -1,0 +1,13 @@
+#!/bin/sh
+# Runs clang-tidy (.clang-tidy at the top) over every project source in a
+# build tree's compilation database. Findings are printed; the exit status is
+# 1 if there are any. Usage: scripts/tidy.sh [BUILD_DIR] [clang-tidy options]
+set -eu
+cd "$(dirname "$0")/.."
+build=${1:-build}
+[ $# -gt 0 ] && shift
+[ -f "$build/compile_commands.json" ] || { echo "tidy: no $build/compile_commands.json; configure first" >&2; exit 2; }
+RUN=${RUN_CLANG_TIDY:-run-clang-tidy}
+command -v "$RUN" > /dev/null || { echo "tidy: $RUN not found" >&2; exit 2; }
+# The regex keeps the run to the project's own sources.
+"$RUN" -quiet -p "$build" -j "$(nproc)" "$@" "$(pwd)/(src|tests|tools|perf)/"

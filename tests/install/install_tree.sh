@@ -1,0 +1,41 @@
+# Installs the build into a temporary DESTDIR, checks the installed tree, and
+# runs the installed binary with redirected streams, as a script would.
+set -euo pipefail
+BUILD=${1:?usage: install_tree.sh BUILD_DIR [CMAKE]}
+CMAKE=${2:-cmake}
+work=$(mktemp -d "${TMPDIR:-/tmp}/ferrowick-install.XXXXXX")
+trap 'rm -rf "$work"' EXIT
+fail() { echo "FAIL: $*" >&2; exit 1; }
+
+prefix=/opt/ferrowick-test
+DESTDIR="$work/root" "$CMAKE" --install "$BUILD" --prefix "$prefix" > "$work/install.log" ||
+  { cat "$work/install.log" >&2; fail "cmake --install failed"; }
+root="$work/root$prefix"
+
+# Nothing may land outside DESTDIR + prefix.
+[ -z "$(find "$work/root" -mindepth 1 -maxdepth 1 ! -name opt)" ] || fail "files outside the prefix"
+expected=$(printf '%s\n' bin/ferrowick share/doc/ferrowick/README.md share/man/man1/ferrowick.1)
+actual=$(cd "$root" && find . -type f | sed 's|^\./||' | LC_ALL=C sort)
+[ "$actual" = "$expected" ] || fail "installed files differ:"$'\n'"$actual"
+
+[ -x "$root/bin/ferrowick" ] || fail "bin/ferrowick is not executable"
+# The installed copies are the sources', byte for byte.
+source_dir=$(cd "$(dirname "$0")/../.." && pwd)
+cmp -s "$root/share/man/man1/ferrowick.1" "$source_dir/docs/ferrowick.1" || fail "manual page differs"
+cmp -s "$root/share/doc/ferrowick/README.md" "$source_dir/README.md" || fail "README differs"
+# man finds the page under the installed tree's man path.
+if command -v man > /dev/null; then
+  MANWIDTH=80 man -M "$root/share/man" 1 ferrowick > "$work/man.out" 2> "$work/man.err" ||
+    fail "man -M does not find the installed page: $(cat "$work/man.err")"
+  grep -q "^NAME" "$work/man.out" || fail "man -M shows no NAME section"
+fi
+
+# The installed binary runs from its new place with both streams redirected:
+# the whole benchmark, a result line, status 0, nothing on standard error.
+status=0
+(cd "$work" && "$root/bin/ferrowick" < /dev/null > "$work/out" 2> "$work/err") || status=$?
+[ "$status" = 0 ] || fail "installed binary exited with status $status"
+[ ! -s "$work/err" ] || fail "installed binary wrote to standard error: $(head -c 400 "$work/err")"
+last=$(tail -n 1 "$work/out" | tr -d '\r')
+[[ "$last" =~ ^Result:\ [\ -][0-9.]+(E[+-][0-9]{2})?\ $ ]] || fail "no result line: '$last'"
+echo ok
