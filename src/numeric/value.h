@@ -11,6 +11,12 @@
 // normal is +0; add/subtract return the larger operand unchanged when the
 // exponent fields differ by more than 24 (Single) or 53 (Double); overflow is
 // run-time error 6, a zero divisor error 11.
+//
+// An all-set exponent field never comes out of this arithmetic. As an operand
+// it is read as the number its bits spell, of magnitude 2^128 (Single) or
+// 2^1024 (Double) or more, so a result that keeps it is error 6; a comparison
+// with it is error 5. A value keeps its raw bits: a zero-field pattern with
+// fraction bits stays as it is until an operation reads it as zero.
 #pragma once
 
 #include <bit>
@@ -68,14 +74,14 @@ class Double {
 // smallest normal or as infinity, and the add/subtract shortcut. Out of line so
 // that the inline fast paths stay a handful of instructions.
 namespace detail {
-[[gnu::noinline]] Single add_exact(Single left, Single right, bool subtract);
-[[gnu::noinline]] Single multiply_exact(Single left, Single right);
-[[gnu::noinline]] Single divide_exact(Single left, Single right);
-[[gnu::noinline]] Double add_exact(Double left, Double right, bool subtract);
-[[gnu::noinline]] Double multiply_exact(Double left, Double right);
-[[gnu::noinline]] Double divide_exact(Double left, Double right);
-[[gnu::noinline]] Double widen_exact(Single value) noexcept;
-[[gnu::noinline]] Single round_to_single_exact(Double value);
+[[gnu::noinline, gnu::cold]] Single add_exact(Single left, Single right, bool subtract);
+[[gnu::noinline, gnu::cold]] Single multiply_exact(Single left, Single right);
+[[gnu::noinline, gnu::cold]] Single divide_exact(Single left, Single right);
+[[gnu::noinline, gnu::cold]] Double add_exact(Double left, Double right, bool subtract);
+[[gnu::noinline, gnu::cold]] Double multiply_exact(Double left, Double right);
+[[gnu::noinline, gnu::cold]] Double divide_exact(Double left, Double right);
+[[gnu::noinline, gnu::cold]] Double widen_exact(Single value) noexcept;
+[[gnu::noinline, gnu::cold]] Single round_to_single_exact(Double value);
 
 // The layout of a format, for tests on raw bit patterns.
 template <typename T>

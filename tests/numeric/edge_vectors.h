@@ -103,6 +103,16 @@ inline constexpr Vector edge_vectors[] = {
     {"to_int16 4004000000000000", "2"},
     {"to_int16 7fefffffffffffff", "E6"},
     {"to_int16 000fffffffffffff", "0"},
+    // An all-set exponent field is read as the number its bits spell (2^128 for
+    // 7f800000): a result that keeps it overflows, one that does not is exact.
+    {"add 7f800000 00000000", "E6"},
+    {"add 7f800000 3f800000", "E6"},
+    {"sub 7f800000 7f800000", "00000000"},
+    {"mul 7f800000 00000000", "00000000"},
+    {"mul 7f800000 3f000000", "7f000000"},
+    {"widen_to_double 7f800000", "47f0000000000000"},
+    {"round_to_single 7ff0000000000000", "E6"},
+    {"to_int16 ff800000", "E6"},
     // compare_values: the relation of the first operand to the second.
     {"compare_values 41200000 41200000", "EQ"},  // 10 is not greater than 10
     {"compare_values 00000000 80000000", "EQ"},

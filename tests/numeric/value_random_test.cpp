@@ -118,16 +118,14 @@ class Operands {
         break;
     }
     c.right = with_field(right_double, right_field, layout);
-    if ((op == Op::Add || op == Op::Sub) && chance(4)) {
+    const Layout right_own = layout_of(right_double);
+    if ((op == Op::Add || op == Op::Sub) && right_own.fraction_bits >= own.fraction_bits && chance(4)) {
       // Cancellation: the right operand a near copy of the left.
-      const Layout right_own = layout_of(right_double);
-      const std::uint64_t left_fraction =
-          (c.left.bits & ((std::uint64_t{1} << own.fraction_bits) - 1)) << (right_own.fraction_bits - own.fraction_bits);
-      if (right_own.fraction_bits >= own.fraction_bits) {
-        c.right = with_field(right_double, left_field - uniform(0, 1), layout);
-        c.right.bits ^= (c.right.bits ^ left_fraction) & ((std::uint64_t{1} << right_own.fraction_bits) - 1);
-        c.right.bits ^= random_() & 3;
-      }
+      const std::uint64_t left_fraction = (c.left.bits & ((std::uint64_t{1} << own.fraction_bits) - 1))
+                                          << (right_own.fraction_bits - own.fraction_bits);
+      c.right = with_field(right_double, left_field - uniform(0, 1), layout);
+      c.right.bits ^= (c.right.bits ^ left_fraction) & ((std::uint64_t{1} << right_own.fraction_bits) - 1);
+      c.right.bits ^= random_() & 3;
     }
     if (op == Op::Mul && left_double == right_double && chance(8)) c = product_just_below_smallest_normal(left_double);
     if (chance(16)) c.left = zero_pattern(left_double);

@@ -1,6 +1,5 @@
 #include "platform/linux/linux_platform.h"
 
-#include <poll.h>
 #include <setjmp.h>
 #include <signal.h>
 #include <sys/ioctl.h>
@@ -43,6 +42,7 @@ struct Session {
   struct sigaction saved_divide{};
   bool divide_saved = false;
   std::terminate_handler previous_terminate = nullptr;
+  bool installed = false;  // handlers, pipe and terminate handler are in place
 };
 
 Session session;
@@ -70,10 +70,24 @@ void write_direct(std::string_view bytes) noexcept {
   }
 }
 
+// Whether this process may change the terminal on fd: only while it is in
+// the foreground. In the background the shell owns the terminal (and has put
+// its own settings back), and touching it would stop the process (SIGTTOU)
+// in the middle of ending. Without job control on it (not the controlling
+// terminal, or gone away) there is no one else to leave it to.
+bool owns_terminal(int fd) noexcept {
+  const pid_t foreground = ::tcgetpgrp(fd);
+  return foreground < 0 || foreground == ::getpgrp();
+}
+
 // Async-signal-safe: the screen and the keyboard as found at start-up.
 void give_terminal_back() noexcept {
-  if (session.screen_active.load() != 0) write_direct(TerminalScreen::restore_sequence);
-  if (session.raw_active.load() != 0) (void)::tcsetattr(STDIN_FILENO, TCSANOW, &session.original);
+  if (session.screen_active.load() != 0 && owns_terminal(STDOUT_FILENO)) {
+    write_direct(TerminalScreen::restore_sequence);
+  }
+  if (session.raw_active.load() != 0 && owns_terminal(STDIN_FILENO)) {
+    (void)::tcsetattr(STDIN_FILENO, TCSANOW, &session.original);
+  }
 }
 
 // Async-signal-safe, and done at most once however many ways the end comes.
@@ -91,7 +105,7 @@ void wake_waiter() noexcept {
 // terminal now (then the next platform call does it).
 void resume_raw_mode() noexcept {
   if (session.given_back.load() != 0 || session.raw_active.load() == 0) return;
-  if (::tcgetpgrp(STDIN_FILENO) == ::getpgrp()) (void)::tcsetattr(STDIN_FILENO, TCSANOW, &session.raw);
+  if (owns_terminal(STDIN_FILENO)) (void)::tcsetattr(STDIN_FILENO, TCSANOW, &session.raw);
 }
 
 void set_default_action(int sig) noexcept {
@@ -235,6 +249,20 @@ LinuxPlatform::LinuxPlatform() {
   sigemptyset(&ignore.sa_mask);
   (void)::sigaction(SIGPIPE, &ignore, nullptr);
 
+  // A standard stream closed by the parent (<&-, >&-) reads as an empty
+  // file and swallows writes: nothing opened later may take its number.
+  for (const int fd : {STDIN_FILENO, STDOUT_FILENO, STDERR_FILENO}) {
+    if (::fcntl(fd, F_GETFD) == -1 && errno == EBADF) {
+      const int null = ::open("/dev/null", fd == STDIN_FILENO ? O_RDONLY : O_WRONLY);
+      if (null >= 0 && null != fd) {
+        (void)::dup2(null, fd);
+        (void)::close(null);
+      }
+    }
+  }
+  // The handlers and the pipe belong to the process, not to one platform.
+  if (session.installed) return;
+  session.installed = true;
   int wake[2];
   if (::pipe2(wake, O_NONBLOCK | O_CLOEXEC) == 0) {
     session.wake_read = wake[0];
@@ -393,10 +421,17 @@ void LinuxPlatform::screen_close() {
   session.screen_active.store(0);
 }
 
+// Called before every screen operation, so the common case is two loads and
+// no system call. A handler sets its flag before it writes the wake byte, and
+// runs to its end before this code goes on: a flag seen means the byte is there.
 void LinuxPlatform::service_signals() {
-  drain_wake_pipe();
+  if (session.continue_pending.load(std::memory_order_relaxed) == 0 &&
+      session.resize_pending.load(std::memory_order_relaxed) == 0) {
+    return;
+  }
   const bool continued = session.continue_pending.exchange(0) != 0;
   const bool resized = session.resize_pending.exchange(0) != 0;
+  drain_wake_pipe();
   if (session.given_back.load() != 0) return;
   if (continued && session.raw_active.load() != 0) (void)::tcsetattr(STDIN_FILENO, TCSANOW, &session.raw);
   if (!screen_.is_open() || !(continued || resized)) return;
@@ -428,16 +463,16 @@ void LinuxPlatform::keyboard_close() {
   session.raw_active.store(0);
 }
 
-// Returns whether bytes arrived. Never waits: the descriptor is polled first
-// and read only when it has something (or has ended).
+// Moves what the keyboard has sent into the decoder. Never waits: the
+// descriptor is read only when poll says it has something (or has ended).
+// Its end, a read error or a hangup ends the keyboard for good.
 void LinuxPlatform::read_keyboard() {
   if (keyboard_gone_) return;
-  pollfd entry{STDIN_FILENO, POLLIN, 0};
-  const int ready = ::poll(&entry, 1, 0);
+  const int ready = sys::io_calls().poll_input(STDIN_FILENO, -1, 0);
   bool ended = false;
   if (ready < 0) {
     ended = errno != EINTR && errno != EAGAIN;
-  } else if (ready > 0 && (entry.revents & POLLIN) != 0) {
+  } else if ((ready & sys::input::ready) != 0) {
     unsigned char bytes[256];
     const long got = sys::read_some(STDIN_FILENO, bytes, sizeof bytes);
     if (got > 0) {
@@ -446,8 +481,8 @@ void LinuxPlatform::read_keyboard() {
     } else {
       ended = got == 0 || (errno != EAGAIN && errno != EWOULDBLOCK);
     }
-  } else if (ready > 0) {
-    ended = (entry.revents & (POLLHUP | POLLERR | POLLNVAL)) != 0;
+  } else {
+    ended = (ready & sys::input::ended) != 0;
   }
   if (ended) {
     keyboard_gone_ = true;
@@ -476,8 +511,7 @@ void LinuxPlatform::discard_keys() {
   service_signals();
   // Bounded, so that a key storm cannot keep this from returning.
   for (int reads = 0; reads < 64 && !keyboard_gone_; ++reads) {
-    pollfd entry{STDIN_FILENO, POLLIN, 0};
-    if (::poll(&entry, 1, 0) <= 0) break;
+    if (sys::io_calls().poll_input(STDIN_FILENO, -1, 0) <= 0) break;
     read_keyboard();
   }
   decoder_.clear();
@@ -496,8 +530,7 @@ std::optional<KeyPress> LinuxPlatform::wait_key() {
     if (const auto deadline = decoder_.deadline()) {
       timeout_ms = *deadline > now ? static_cast<int>(*deadline - now) : 0;
     }
-    pollfd entries[2] = {{STDIN_FILENO, POLLIN, 0}, {session.wake_read, POLLIN, 0}};
-    if (::poll(entries, session.wake_read >= 0 ? 2 : 1, timeout_ms) < 0 && errno != EINTR) {
+    if (sys::io_calls().poll_input(STDIN_FILENO, session.wake_read, timeout_ms) < 0 && errno != EINTR) {
       keyboard_gone_ = true;
       decoder_.finish();
     }
@@ -515,8 +548,7 @@ std::optional<std::uint8_t> LinuxPlatform::read_input_byte() {
       input_end_ = static_cast<std::size_t>(got);
     } else if (got < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
       // A non-blocking descriptor from the parent: not the end, only empty.
-      pollfd entry{STDIN_FILENO, POLLIN, 0};
-      (void)::poll(&entry, 1, -1);
+      (void)sys::io_calls().poll_input(STDIN_FILENO, -1, -1);
     } else {
       input_ended_ = true;  // the end, or an error that ends it
     }

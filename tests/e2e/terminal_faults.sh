@@ -1,0 +1,221 @@
+# Every way the program can end, and every fault it must survive, on the real
+# binary in tmux: the terminal settings (stty -g), the cursor and the
+# alternate screen afterwards, and the exit status. Prints one table row per
+# fault and fails if any row fails.
+source "$(dirname "$0")/lib/tmux.bash"
+
+failures=0
+row() {  # row FAULT OBSERVED PASS(0/1)
+  printf '%-44s | %-48s | %s\n' "$1" "$2" "$([ "$3" = 1 ] && echo pass || echo FAIL)"
+  [ "$3" = 1 ] || failures=$((failures + 1))
+}
+
+# start COMMAND...: a fresh 80 x 25 pane. The program runs in its own
+# foreground process group (job control on, as in an interactive shell), so
+# that stop signals behave as at a prompt; a job that stops waits for the
+# file "resume" and is brought back with fg. With JOBS=off it shares the
+# wrapper's process group instead and nothing touches the terminal while it
+# is stopped. SETUP runs first (its settings are the ones to come back). The
+# pane outlives the program (a dead pane always reports a hidden cursor).
+start() {
+  tmux -L "$SOCK" kill-server 2>/dev/null || true
+  rm -f "$WORK"/{pid,status,status.tmp,stty.*,stopped,resume}
+  cat > "$WORK/tmux.conf" <<CONF
+set -g status off
+set -g escape-time 0
+set -g default-terminal screen
+CONF
+  cat > "$WORK/run.sh" <<RUN
+$([ "${JOBS:-on}" = on ] && echo "set -m")
+${SETUP:-}
+stty -g > "$WORK/stty.before"
+sh -c 'echo \$\$ > "$WORK/pid"; exec "\$@"' sh "\$@"
+status=\$?
+while [ \$status -ge 145 ] && [ \$status -le 150 ]; do  # stopped (SIGSTOP, SIGTSTP)
+  stty -g > "$WORK/stty.stopped"; touch "$WORK/stopped"
+  while [ ! -f "$WORK/resume" ]; do sleep 0.02; done
+  rm -f "$WORK/resume" "$WORK/stopped"
+  fg; status=\$?
+done
+stty -g > "$WORK/stty.after"
+echo \$status > "$WORK/status.tmp"; mv "$WORK/status.tmp" "$WORK/status"
+exec sleep 600
+RUN
+  tmux -f "$WORK/tmux.conf" -L "$SOCK" new-session -d -x 80 -y 25 bash --norc --noprofile "$WORK/run.sh" "$@"
+  local i
+  for ((i = 0; i < 200; i++)); do [ -s "$WORK/pid" ] && break; sleep 0.01; done
+  PID=$(cat "$WORK/pid")
+}
+
+until_shown() {  # until_shown TEXT: polls fast, so a signal can land inside the short timed run
+  local i
+  for ((i = 0; i < 3000; i++)); do
+    tmux -L "$SOCK" capture-pane -p 2>/dev/null | grep -qF -- "$1" && return 0
+    sleep 0.01
+  done
+  return 1
+}
+until_file() { local i; for ((i = 0; i < 1000; i++)); do [ -f "$1" ] && return 0; sleep 0.01; done; return 1; }
+gone() {  # gone: the program has ended (a zombie has, too)
+  local i
+  for ((i = 0; i < 200; i++)); do
+    if ! kill -0 "$PID" 2>/dev/null || grep -q '^State:.*Z' "/proc/$PID/status" 2>/dev/null; then return 0; fi
+    sleep 0.01
+  done
+  return 1
+}
+status_now() { until_file "$WORK/status" && cat "$WORK/status" || echo none; }
+running() { [ ! -f "$WORK/status" ] && kill -0 "$PID" 2>/dev/null; }
+# restored: settings identical, cursor shown, alternate screen left.
+restored() {
+  cmp -s "$WORK/stty.before" "$WORK/stty.after" && [ "$(pane_flag alternate_on)" = 0 ] &&
+    [ "$(pane_flag cursor_flag)" = 1 ]
+}
+state() { echo "alt=$(pane_flag alternate_on) cursor=$(pane_flag cursor_flag) stty=$(cmp -s "$WORK/stty.before" "$WORK/stty.after" && echo same || echo changed)"; }
+
+declare -A number=([HUP]=1 [QUIT]=3 [ABRT]=6 [BUS]=7 [SEGV]=11 [TERM]=15)
+
+# ---- terminating signals and crashes ------------------------------------
+for sig in TERM HUP QUIT SEGV ABRT BUS; do
+  for when in run wait; do
+    start "$BIN"
+    if [ $when = run ]; then until_shown "Progress:"; else until_shown "Result:"; fi
+    kill -$sig "$PID"
+    status=$(status_now)
+    ok=0; [ "$status" = $((128 + number[$sig])) ] && restored && ok=1
+    row "SIG$sig during the $when" "status $status, $(state)" $ok
+  done
+done
+
+start "$BIN"
+until_shown "Result:"
+kill -TERM "$PID"; kill -TERM "$PID"; kill -HUP "$PID"
+status=$(status_now)
+ok=0; [ "$status" = 143 ] && restored && ok=1
+row "SIGTERM, SIGTERM, SIGHUP at once" "status $status, $(state)" $ok
+
+start sh -c "trap '' HUP; exec '$BIN'"
+until_shown "Result:"
+kill -HUP "$PID"; sleep 0.3
+still=$(running && echo running || echo ended)
+keys q
+status=$(status_now)
+ok=0; [ "$still" = running ] && [ "$status" = 0 ] && restored && ok=1
+row "SIGHUP ignored by the parent" "$still after SIGHUP, then status $status" $ok
+
+# ---- break requests ---------------------------------------------------------
+start "$BIN"
+until_shown "Progress:"
+kill -INT "$PID"
+until_shown "Result:"
+kill -INT "$PID"; sleep 0.2
+still=$(running && echo running || echo ended)
+keys C-c
+status=$(status_now)
+ok=0; [ "$still" = running ] && [ "$status" = 0 ] && restored && ! plain_row 8 | grep -q . && ok=1
+row "SIGINT in the run and the wait, then Ctrl-C" "$still after SIGINT, Ctrl-C: status $status" $ok
+
+# ---- stop and continue -----------------------------------------------------
+start "$BIN"
+until_shown "Result:"
+kill -TSTP "$PID"
+until_file "$WORK/stopped"
+stopped_state="alt=$(pane_flag alternate_on) cursor=$(pane_flag cursor_flag)"
+ok=0; cmp -s "$WORK/stty.before" "$WORK/stty.stopped" && [ "$stopped_state" = "alt=0 cursor=1" ] && ok=1
+touch "$WORK/resume"
+until_shown "Result:"; sleep 0.2
+back="alt=$(pane_flag alternate_on) cursor=$(pane_flag cursor_flag)"
+[ "$back" = "alt=1 cursor=0" ] && [ "$(plain_row 5)" = "Progress:  100 %" ] || ok=0
+keys x
+status=$(status_now)
+[ "$status" = 0 ] && restored || ok=0
+row "SIGTSTP in the wait, then fg" "stopped: $stopped_state; back: $back; status $status" $ok
+
+# A stopped job killed from outside, as the shell's kill does (SIGTERM,
+# SIGCONT): it is in the background now and must end without touching the
+# terminal, which the shell owns (touching it would stop the job again).
+start "$BIN"
+until_shown "Result:"
+kill -TSTP "$PID"
+until_file "$WORK/stopped"
+kill -TERM "$PID"; kill -CONT "$PID"
+ended=no; gone && ended=yes
+row "SIGTSTP, then SIGTERM and SIGCONT" "ended: $ended" $([ $ended = yes ] && echo 1 || echo 0)
+
+# A stop no handler sees; meanwhile someone puts the terminal in line mode
+# with echo, as a shell does. After SIGCONT raw mode is back.
+JOBS=off start "$BIN"
+until_shown "Progress:"
+kill -STOP "$PID"
+tty=$(pane_flag pane_tty)
+stty sane < "$tty"
+kill -CONT "$PID"
+until_shown "Result:"; sleep 0.2
+modes=$(stty -a < "$tty")
+raw=no; [[ "$modes" == *"-icanon"* && "$modes" == *"-echo "* ]] && raw=yes
+keys -l zzz
+status=$(status_now)
+ok=0; [ $raw = yes ] && [ "$status" = 0 ] && restored && ok=1
+row "SIGSTOP in the run, line mode set, SIGCONT" "raw mode after SIGCONT: $raw, status $status" $ok
+
+# ---- resizing ----------------------------------------------------------------
+start "$BIN"
+until_shown "Progress:"
+for size in "30 6" "1 1" "80 25"; do
+  set -- $size
+  tmux -L "$SOCK" resize-window -x "$1" -y "$2"; sleep 0.05
+done
+until_shown "Result:"; sleep 0.2
+expected=$(plain_row 5)
+tmux -L "$SOCK" resize-window -x 20 -y 4; sleep 0.3
+small=$(tmux -L "$SOCK" capture-pane -p | head -4 | tr -d ' \n')
+tmux -L "$SOCK" resize-window -x 80 -y 25; sleep 0.3
+full=$(tmux -L "$SOCK" capture-pane -p)
+ok=0
+[ "$small" = "FerrowickWrittenbytCopyright(C)2" ] || [ "$small" = "Ferrowick[TARNEditWrittenbytheFerroCopyright(C)2026t" ] && ok=1
+[ "$(sed -n 5p <<< "$full")" = "Progress:  100 %" ] && [ "$expected" = "Progress:  100 %" ] || ok=0
+[ "$(sed -n 1p <<< "$full")" = "Ferrowick [TARN Edition]" ] || ok=0
+[ "$(sed -n '8,25p' <<< "$full" | tr -d ' \n')" = "" ] || ok=0
+keys q
+status=$(status_now)
+[ "$status" = 0 ] && restored || ok=0
+row "resized to 30x6, 1x1, 80x25, 20x4, 80x25" "rows redrawn from the model: $([ $ok = 1 ] && echo yes || echo no), status $status" $ok
+
+# ---- the keyboard --------------------------------------------------------------
+# What the program leaves of the paste reaches the wrapper: no signals from it.
+SETUP="stty -isig" start "$BIN"
+until_shown "Progress:"
+head -c 100000 /dev/urandom | tr -d '\000' > "$WORK/paste"
+printf '\e[1;' >> "$WORK/paste"  # the storm ends in half a sequence
+tmux -L "$SOCK" load-buffer "$WORK/paste"
+tmux -L "$SOCK" paste-buffer
+status=$(status_now)
+ok=0; [ "$status" = 0 ] && restored && ok=1
+row "100 KB random paste during the run" "status $status, $(state)" $ok
+
+start "$BIN"
+until_shown "Result:"
+keys Escape
+status=$(status_now)
+ok=0; [ "$status" = 0 ] && restored && ok=1
+row "Escape alone in the wait" "status $status" $ok
+
+start "$BIN"
+until_shown "Result:"
+tmux -L "$SOCK" kill-server
+ended=no; gone && ended=yes
+row "the terminal goes away (tmux killed)" "ended: $ended" $([ $ended = yes ] && echo 1 || echo 0)
+
+# ---- standard streams -------------------------------------------------------------
+stream_case() {  # stream_case NAME SHELL-COMMAND: status 0 expected
+  local status=0
+  timeout 20 bash -c "$2" > /dev/null 2>&1 || status=$?
+  row "$1" "status $status" $([ "$status" = 0 ] && echo 1 || echo 0)
+}
+stream_case "standard output closed" "echo q | '$BIN' >&-"
+stream_case "standard output to /dev/full" "echo q | '$BIN' > /dev/full"
+stream_case "standard output to a pipe with no reader" "echo q | '$BIN' | true; exit \${PIPESTATUS[1]}"
+stream_case "standard input closed" "'$BIN' <&- > /dev/null"
+
+[ "$failures" = 0 ] || fail "$failures faults not survived"
+echo ok
