@@ -2,6 +2,10 @@
 // every way of ending passes through.
 #pragma once
 
+#include <cstddef>
+#include <functional>
+
+#include "bench/driver.h"
 #include "platform/platform.h"
 
 namespace ferrowick {
@@ -10,5 +14,17 @@ namespace ferrowick {
 // platform.exit_process. Returns only when exit_process returns (never on
 // Linux); the value is then the exit status.
 int program_entry(platform::Platform& platform);
+
+// What runs once start-up is done; the program's is run_benchmark.
+using ProgramBody = std::function<void(BenchmarkDevices&, BenchmarkVariables&)>;
+
+// The same entry with body in place of run_benchmark, so that tests can end
+// the run at a chosen point: a raised error, a processor divide fault, the
+// end of redirected input, or a normal return.
+int program_entry(platform::Platform& platform, const ProgramBody& body);
+
+// The most memory asked of the system for the storage pool: what a 640 KB
+// machine has beyond the program's 64 KB near data area.
+inline constexpr std::size_t storage_pool_limit = (640 - 64) * 1024;
 
 }  // namespace ferrowick

@@ -1,0 +1,188 @@
+// Start-up, the run and the end sequence.
+//
+// Start-up on this platform, in this order:
+//   1. The system version, before anything is touched: a system too old ends
+//      with everything as it was found.
+//   2. Memory: the storage pool and the text area from it, still before any
+//      setting is taken over, so a start-up failure leaves the terminal and
+//      the signal dispositions exactly as found.
+//   3. Break requests ignored, then the divide-fault handler installed: from
+//      here on neither Ctrl-C nor a fault can end the run unreported.
+//   4. Redirection, asked once; the answers hold for the whole run.
+//   5. The keyboard in raw mode when standard input is the console. This
+//      comes after step 3, so no Ctrl-C can arrive while the terminal is raw
+//      and break requests are still live.
+//   6. The console, the key poll and the variables, all as at program start.
+// The end sequence undoes only what start-up took over, in the fixed order:
+// the prompt (after a reported error), the screen, the keyboard, the break
+// setting, the fault handler, then the exit status.
+#include <cstdint>
+#include <optional>
+#include <span>
+
+#include "runtime/error.h"
+#include "runtime/messages.h"
+#include "runtime/program.h"
+#include "runtime/report.h"
+
+namespace ferrowick {
+namespace {
+
+constexpr int normal_status = 0;
+constexpr int error_status = 255;
+
+struct BodyCall {
+  const ProgramBody* body;
+  BenchmarkDevices* devices;
+  BenchmarkVariables* variables;
+};
+
+void call_body(void* context) {
+  auto& call = *static_cast<BodyCall*>(context);
+  (*call.body)(*call.devices, *call.variables);
+}
+
+class ProgramRun {
+ public:
+  explicit ProgramRun(platform::Platform& platform) : platform_(platform) {}
+
+  // Start-up, then the body. Returns the exit status; the error state says
+  // whether a report was written.
+  int start_and_run(const ProgramBody& body) {
+    try {
+      if (!start_up()) return normal_status;
+    } catch (const RuntimeError& error) {
+      if (error.code() >= first_environment_error) {
+        write_environment_error(platform_, error.code());
+        return error_status;
+      }
+      write_startup_failure(platform_, error.code());
+      return normal_status;
+    }
+    return run(body);
+  }
+
+  // Everything of the end sequence but the exit itself.
+  void end() {
+    if (error_code_ != 0) exit_key_prompt(platform_, stdin_is_console_, stdout_is_console_);
+    undo_startup();
+  }
+
+  // Puts back whatever start-up took over and has not been put back yet.
+  void undo_startup() {
+    if (console_ && !screen_restored_) {
+      screen_restored_ = true;
+      console_->restore_startup_screen();
+    }
+    if (keyboard_open_) {
+      keyboard_open_ = false;
+      platform_.keyboard_close();
+    }
+    if (break_requests_ignored_) {
+      break_requests_ignored_ = false;
+      platform_.restore_break_requests();
+    }
+    if (divide_handler_installed_) {
+      divide_handler_installed_ = false;
+      platform_.restore_divide_fault_handler();
+    }
+  }
+
+ private:
+  // False when the system is so old that the program ends at once, silently.
+  bool start_up() {
+    const platform::OsVersion version = platform_.os_version();
+    if (version.major < 2) return false;
+    if (version.major == 2 && version.minor < 10) raise_error(error_code::system_too_old);
+
+    const platform::MemoryRegion region = platform_.obtain_memory(storage_pool_limit);
+    switch (region.grant) {
+      case platform::MemoryGrant::Granted: break;
+      case platform::MemoryGrant::Refused: raise_error(error_code::memory_arena_error);
+      case platform::MemoryGrant::InvalidBlock: raise_error(error_code::far_heap_corrupt);
+      case platform::MemoryGrant::NoStack: raise_error(error_code::out_of_stack_space);
+    }
+    pool_.emplace(region.bytes);
+    const std::span<std::byte> area = pool_->take_working_buffer(text_area_bytes);
+    if (area.empty()) raise_error(error_code::out_of_memory);
+    // Characters may alias any object; the area holds nothing else.
+    text_area_ = std::span<char>(reinterpret_cast<char*>(area.data()), area.size());
+
+    platform_.ignore_break_requests();
+    break_requests_ignored_ = true;
+    platform_.install_divide_fault_handler();
+    divide_handler_installed_ = true;
+
+    stdin_is_console_ = platform_.stdin_is_console();
+    stdout_is_console_ = platform_.stdout_is_console();
+    if (stdin_is_console_) {
+      platform_.keyboard_open();
+      keyboard_open_ = true;
+    }
+    console_.emplace(platform_, stdout_is_console_);
+    keys_.emplace(platform_, stdin_is_console_);
+    current_call_site = CallSite{};
+    return true;
+  }
+
+  int run(const ProgramBody& body) {
+    BenchmarkVariables variables{};
+    BenchmarkDevices devices{*console_, *keys_, platform_, *pool_};
+    BodyCall call{&body, &devices, &variables};
+    try {
+      if (!platform_.run_trapping_divide_faults(call_body, &call)) {
+        // A processor divide fault ended the statement in progress: it is
+        // that statement's error 11, as if the operation had raised it.
+        raise_error(error_code::division_by_zero);
+      }
+    } catch (const RuntimeError& error) {
+      error_code_ = error.code();
+      // The site is the statement that was in progress (runtime/error.h),
+      // a constant of the program: the report names it the same every run.
+      write_error_report(platform_, error.code(), error.site(), text_area_);
+      return error_status;
+    } catch (const EndOfInput&) {
+      // Redirected input ran out in the key wait: the normal end.
+    }
+    return normal_status;
+  }
+
+  platform::Platform& platform_;
+  std::optional<StoragePool> pool_;
+  std::span<char> text_area_;
+  std::optional<TextConsole> console_;
+  std::optional<KeyPoll> keys_;
+  bool stdin_is_console_ = false;
+  bool stdout_is_console_ = false;
+  bool break_requests_ignored_ = false;
+  bool divide_handler_installed_ = false;
+  bool keyboard_open_ = false;
+  bool screen_restored_ = false;
+  std::uint16_t error_code_ = 0;  // the error reported, 0 for none
+};
+
+}  // namespace
+
+int program_entry(platform::Platform& platform, const ProgramBody& body) {
+  ProgramRun program(platform);
+  int status = normal_status;
+  try {
+    status = program.start_and_run(body);
+    try {
+      program.end();
+    } catch (const RuntimeError&) {
+      // Raised while ending: the run's end is already decided, so it is not
+      // reported again; what is left of the sequence still runs.
+      program.undo_startup();
+    }
+  } catch (...) {
+    // Not one of the program's ends: still give the terminal and the
+    // settings back before the failure goes on.
+    program.undo_startup();
+    throw;
+  }
+  platform.exit_process(status);
+  return status;  // not reached: exit_process ends the process
+}
+
+}  // namespace ferrowick
