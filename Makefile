@@ -4,7 +4,7 @@ PRESET ?= default
 JOBS   ?= $(shell nproc)
 PREFIX ?= /usr/local
 
-.PHONY: all deps build run test test-sanitize test-compilers bench install package format format-check tidy clean
+.PHONY: fuzz all deps build run test test-sanitize test-compilers bench install package format format-check tidy clean
 
 all: build
 
@@ -56,4 +56,7 @@ tidy: deps
 	sh scripts/tidy.sh build
 
 clean:
-	rm -rf build build-sanitize build-bench build-gcc-O0 build-gcc-O2 build-clang-O0 build-clang-O2
+	rm -rf build-fuzz build build-sanitize build-bench build-gcc-O0 build-gcc-O2 build-clang-O0 build-clang-O2
+
+fuzz: deps
+	sh scripts/fuzz.sh

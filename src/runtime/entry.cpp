@@ -20,6 +20,7 @@
 #include <optional>
 #include <span>
 
+#include "memory/storage_pool.h"
 #include "runtime/error.h"
 #include "runtime/messages.h"
 #include "runtime/program.h"
@@ -95,7 +96,7 @@ class ProgramRun {
     if (version.major < 2) return false;
     if (version.major == 2 && version.minor < 10) raise_error(error_code::system_too_old);
 
-    const platform::MemoryRegion region = platform_.obtain_memory(storage_pool_limit);
+    const platform::MemoryRegion region = platform_.obtain_memory(storage_pool_cap);
     switch (region.grant) {
       case platform::MemoryGrant::Granted: break;
       case platform::MemoryGrant::Refused: raise_error(error_code::memory_arena_error);

@@ -2,7 +2,6 @@
 // every way of ending passes through.
 #pragma once
 
-#include <cstddef>
 #include <functional>
 
 #include "bench/driver.h"
@@ -22,9 +21,5 @@ using ProgramBody = std::function<void(BenchmarkDevices&, BenchmarkVariables&)>;
 // the run at a chosen point: a raised error, a processor divide fault, the
 // end of redirected input, or a normal return.
 int program_entry(platform::Platform& platform, const ProgramBody& body);
-
-// The most memory asked of the system for the storage pool: what a 640 KB
-// machine has beyond the program's 64 KB near data area.
-inline constexpr std::size_t storage_pool_limit = (640 - 64) * 1024;
 
 }  // namespace ferrowick

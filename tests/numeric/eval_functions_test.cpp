@@ -2,6 +2,8 @@
 // ferrowick-eval binary: one input line, one or more output lines.
 #include <gtest/gtest.h>
 
+#include "support/run_eval.h"
+
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -12,25 +14,8 @@
 namespace ferrowick {
 namespace {
 
-// Feeds the lines to the runner and returns every line it prints.
 std::vector<std::string> run_eval(const std::vector<std::string>& lines) {
-  const std::filesystem::path tool = FERROWICK_EVAL;
-  const std::filesystem::path directory = std::filesystem::temp_directory_path();
-  const std::string tag = std::to_string(std::random_device{}());
-  const std::filesystem::path input = directory / ("ferrowick-eval-functions-in-" + tag);
-  const std::filesystem::path output = directory / ("ferrowick-eval-functions-out-" + tag);
-  {
-    std::ofstream stream(input, std::ios::binary);
-    for (const std::string& line : lines) stream << line << '\n';
-  }
-  const std::string command = "'" + tool.string() + "' < '" + input.string() + "' > '" + output.string() + "'";
-  EXPECT_EQ(std::system(command.c_str()), 0) << command;
-  std::vector<std::string> printed;
-  std::ifstream stream(output, std::ios::binary);
-  for (std::string line; std::getline(stream, line);) printed.push_back(line);
-  std::filesystem::remove(input);
-  std::filesystem::remove(output);
-  return printed;
+  return testing::run_eval(FERROWICK_EVAL, lines);
 }
 
 TEST(EvalFunctions, OneLineOperations) {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cerrno>
 #include <csignal>
 #include <cstring>
@@ -103,6 +104,122 @@ TEST(LinuxPlatform, RedirectedInputIsReadByteByByteUntilItsEnd) {
   LinuxPlatform failing;
   read_steps = {{"", EIO}, {"late"}};
   EXPECT_EQ(failing.read_input_byte(), std::nullopt);
+}
+
+}  // namespace
+}  // namespace ferrowick::platform
+
+namespace ferrowick::platform {
+namespace {
+
+// A keyboard scripted through the seam. A poll reports the first step
+// without using it up; a read takes a "ready" step and returns its bytes. A
+// hangup or a poll error stays, as it does on a real descriptor.
+struct KeyboardStep {
+  int poll_bits;       // sys::input bits, or -1 for an error
+  std::string bytes;   // what the read returns; empty is the end
+  int read_error = 0;  // the read fails with this instead
+};
+
+std::deque<KeyboardStep> keyboard;
+int keyboard_polls = 0;
+
+int scripted_poll(int, int, int timeout_ms) {
+  ++keyboard_polls;
+  if (keyboard.empty()) {
+    // A real poll would sleep here until a key came; the script has none.
+    if (timeout_ms < 0) ADD_FAILURE() << "waits for ever for a key";
+    return timeout_ms < 0 ? sys::input::ended : 0;
+  }
+  if (keyboard.front().poll_bits < 0) errno = EBADF;
+  return keyboard.front().poll_bits;
+}
+
+long scripted_keyboard_read(int, void* buffer, std::size_t count) {
+  if (keyboard.empty() || keyboard.front().poll_bits != sys::input::ready) {
+    ADD_FAILURE() << "read without input";
+    return 0;
+  }
+  const KeyboardStep step = keyboard.front();
+  keyboard.pop_front();
+  if (step.read_error != 0) {
+    errno = step.read_error;
+    return -1;
+  }
+  const std::size_t n = std::min(count, step.bytes.size());
+  std::memcpy(buffer, step.bytes.data(), n);
+  return static_cast<long>(n);
+}
+
+class ScriptedKeyboard : public ::testing::Test {
+ protected:
+  ScriptedKeyboard() {
+    keyboard.clear();
+    keyboard_polls = 0;
+    sys::io_calls().poll_input = scripted_poll;
+    sys::io_calls().read = scripted_keyboard_read;
+  }
+  ~ScriptedKeyboard() override { sys::io_calls() = sys::default_io_calls(); }
+};
+
+constexpr int ready = sys::input::ready;
+
+TEST_F(ScriptedKeyboard, KeysAreDecodedAndWaitingDoesNotRemoveThem) {
+  keyboard = {{ready, "\x1b[A" "q"}};
+  LinuxPlatform linux;
+  EXPECT_TRUE(linux.key_waiting());
+  EXPECT_TRUE(linux.key_waiting());
+  EXPECT_EQ(linux.take_key(), (KeyPress{0, 72}));
+  EXPECT_TRUE(linux.key_waiting());
+  EXPECT_EQ(linux.take_key(), (KeyPress{'q', 0}));
+  EXPECT_FALSE(linux.key_waiting());
+  EXPECT_FALSE(linux.keyboard_gone());
+  keyboard = {{ready, "ab"}};
+  linux.discard_keys();
+  EXPECT_FALSE(linux.key_waiting());
+}
+
+// However the keyboard goes away, what it sent still comes out, then every
+// wait ends at once and nothing is read or polled in a loop.
+TEST_F(ScriptedKeyboard, AKeyboardThatHasGoneAwayEndsEveryWait) {
+  const struct {
+    const char* how;
+    std::deque<KeyboardStep> steps;
+  } endings[] = {
+      {"end of file", {{ready, "x"}, {ready, ""}}},
+      {"read error", {{ready, "x"}, {ready, "", EIO}}},
+      {"hangup", {{ready, "x"}, {sys::input::ended, ""}}},
+      {"poll error", {{ready, "x"}, {-1, ""}}},
+  };
+  for (const auto& ending : endings) {
+    keyboard = ending.steps;
+    LinuxPlatform linux;
+    EXPECT_EQ(linux.wait_key(), std::optional<KeyPress>(KeyPress{'x', 0})) << ending.how;
+    EXPECT_EQ(linux.wait_key(), std::nullopt) << ending.how;
+    EXPECT_TRUE(linux.keyboard_gone()) << ending.how;
+    EXPECT_TRUE(linux.key_waiting()) << ending.how;
+    EXPECT_EQ(linux.take_key(), (KeyPress{0, 0})) << ending.how;
+    const int polls = keyboard_polls;
+    for (int i = 0; i < 100; ++i) (void)linux.key_waiting();
+    EXPECT_EQ(keyboard_polls, polls) << ending.how;
+  }
+}
+
+TEST_F(ScriptedKeyboard, HalfASequenceBeforeTheEndStillGivesItsKeys) {
+  keyboard = {{ready, "\x1b["}, {ready, ""}};
+  LinuxPlatform linux;
+  EXPECT_EQ(linux.wait_key(), std::optional<KeyPress>(KeyPress{27, 0}));
+  EXPECT_EQ(linux.wait_key(), std::optional<KeyPress>(KeyPress{'[', 0}));
+  EXPECT_EQ(linux.wait_key(), std::nullopt);
+}
+
+TEST_F(ScriptedKeyboard, EscapeAloneEndsAWaitAfterTheShortPause) {
+  keyboard = {{ready, "\x1b"}};
+  LinuxPlatform linux;
+  const auto start = std::chrono::steady_clock::now();
+  EXPECT_EQ(linux.wait_key(), std::optional<KeyPress>(KeyPress{27, 0}));
+  const auto waited = std::chrono::steady_clock::now() - start;
+  EXPECT_GE(waited, std::chrono::milliseconds(KeyDecoder::escape_timeout_ms - 1));
 }
 
 }  // namespace

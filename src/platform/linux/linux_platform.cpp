@@ -1,6 +1,5 @@
 #include "platform/linux/linux_platform.h"
 
-#include <poll.h>
 #include <setjmp.h>
 #include <signal.h>
 #include <sys/ioctl.h>
@@ -43,6 +42,7 @@ struct Session {
   struct sigaction saved_divide{};
   bool divide_saved = false;
   std::terminate_handler previous_terminate = nullptr;
+  bool installed = false;  // handlers, pipe and terminate handler are in place
 };
 
 Session session;
@@ -260,6 +260,9 @@ LinuxPlatform::LinuxPlatform() {
       }
     }
   }
+  // The handlers and the pipe belong to the process, not to one platform.
+  if (session.installed) return;
+  session.installed = true;
   int wake[2];
   if (::pipe2(wake, O_NONBLOCK | O_CLOEXEC) == 0) {
     session.wake_read = wake[0];
@@ -460,16 +463,16 @@ void LinuxPlatform::keyboard_close() {
   session.raw_active.store(0);
 }
 
-// Returns whether bytes arrived. Never waits: the descriptor is polled first
-// and read only when it has something (or has ended).
+// Moves what the keyboard has sent into the decoder. Never waits: the
+// descriptor is read only when poll says it has something (or has ended).
+// Its end, a read error or a hangup ends the keyboard for good.
 void LinuxPlatform::read_keyboard() {
   if (keyboard_gone_) return;
-  pollfd entry{STDIN_FILENO, POLLIN, 0};
-  const int ready = ::poll(&entry, 1, 0);
+  const int ready = sys::io_calls().poll_input(STDIN_FILENO, -1, 0);
   bool ended = false;
   if (ready < 0) {
     ended = errno != EINTR && errno != EAGAIN;
-  } else if (ready > 0 && (entry.revents & POLLIN) != 0) {
+  } else if ((ready & sys::input::ready) != 0) {
     unsigned char bytes[256];
     const long got = sys::read_some(STDIN_FILENO, bytes, sizeof bytes);
     if (got > 0) {
@@ -478,8 +481,8 @@ void LinuxPlatform::read_keyboard() {
     } else {
       ended = got == 0 || (errno != EAGAIN && errno != EWOULDBLOCK);
     }
-  } else if (ready > 0) {
-    ended = (entry.revents & (POLLHUP | POLLERR | POLLNVAL)) != 0;
+  } else {
+    ended = (ready & sys::input::ended) != 0;
   }
   if (ended) {
     keyboard_gone_ = true;
@@ -508,8 +511,7 @@ void LinuxPlatform::discard_keys() {
   service_signals();
   // Bounded, so that a key storm cannot keep this from returning.
   for (int reads = 0; reads < 64 && !keyboard_gone_; ++reads) {
-    pollfd entry{STDIN_FILENO, POLLIN, 0};
-    if (::poll(&entry, 1, 0) <= 0) break;
+    if (sys::io_calls().poll_input(STDIN_FILENO, -1, 0) <= 0) break;
     read_keyboard();
   }
   decoder_.clear();
@@ -528,8 +530,7 @@ std::optional<KeyPress> LinuxPlatform::wait_key() {
     if (const auto deadline = decoder_.deadline()) {
       timeout_ms = *deadline > now ? static_cast<int>(*deadline - now) : 0;
     }
-    pollfd entries[2] = {{STDIN_FILENO, POLLIN, 0}, {session.wake_read, POLLIN, 0}};
-    if (::poll(entries, session.wake_read >= 0 ? 2 : 1, timeout_ms) < 0 && errno != EINTR) {
+    if (sys::io_calls().poll_input(STDIN_FILENO, session.wake_read, timeout_ms) < 0 && errno != EINTR) {
       keyboard_gone_ = true;
       decoder_.finish();
     }
@@ -547,8 +548,7 @@ std::optional<std::uint8_t> LinuxPlatform::read_input_byte() {
       input_end_ = static_cast<std::size_t>(got);
     } else if (got < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
       // A non-blocking descriptor from the parent: not the end, only empty.
-      pollfd entry{STDIN_FILENO, POLLIN, 0};
-      (void)::poll(&entry, 1, -1);
+      (void)sys::io_calls().poll_input(STDIN_FILENO, -1, -1);
     } else {
       input_ended_ = true;  // the end, or an error that ends it
     }

@@ -15,7 +15,18 @@ void system_wait_writable(int fd, int timeout_ms) {
   (void)::poll(&entry, 1, timeout_ms);
 }
 
-constinit IoCalls current_calls{system_read, system_write, system_wait_writable};
+int system_poll_input(int fd, int wake_fd, int timeout_ms) {
+  pollfd entries[2] = {{fd, POLLIN, 0}, {wake_fd, POLLIN, 0}};
+  const int count = ::poll(entries, wake_fd >= 0 ? 2 : 1, timeout_ms);
+  if (count <= 0) return count;
+  int bits = 0;
+  if ((entries[0].revents & POLLIN) != 0) bits |= input::ready;
+  if ((entries[0].revents & (POLLHUP | POLLERR | POLLNVAL)) != 0) bits |= input::ended;
+  if (wake_fd >= 0 && entries[1].revents != 0) bits |= input::woken;
+  return bits;
+}
+
+constinit IoCalls current_calls{system_read, system_write, system_wait_writable, system_poll_input};
 
 // A descriptor that stays unwritable this long is given up on, so that a
 // stuck terminal cannot hang the end of the program.
@@ -24,7 +35,9 @@ constexpr int eagain_attempts = 50;
 
 }  // namespace
 
-IoCalls default_io_calls() noexcept { return IoCalls{system_read, system_write, system_wait_writable}; }
+IoCalls default_io_calls() noexcept {
+  return IoCalls{system_read, system_write, system_wait_writable, system_poll_input};
+}
 
 IoCalls& io_calls() noexcept { return current_calls; }
 

@@ -8,12 +8,23 @@
 
 namespace ferrowick::platform::sys {
 
+// What poll_input reports, as bits.
+namespace input {
+inline constexpr int ready = 1;  // fd has bytes to read (or its end to report)
+inline constexpr int ended = 2;  // fd has hung up or failed
+inline constexpr int woken = 4;  // wake_fd has a byte
+}  // namespace input
+
 struct IoCalls {
   // Same contracts as read(2) and write(2): a count, or -1 with errno set.
   long (*read)(int fd, void* buffer, std::size_t count);
   long (*write)(int fd, const void* bytes, std::size_t count);
   // Waits up to timeout_ms for fd to become writable; returns at once on error.
   void (*wait_writable)(int fd, int timeout_ms);
+  // Waits up to timeout_ms (0: not at all, -1: for ever) for input on fd, or
+  // on wake_fd when it is not -1. The input bits, 0 after the timeout, or -1
+  // with errno set.
+  int (*poll_input)(int fd, int wake_fd, int timeout_ms);
 };
 
 // The calls in use; tests may assign to it and must put the default back.
