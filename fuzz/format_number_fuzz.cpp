@@ -18,8 +18,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string text = ferrowick::format_number(ferrowick::Single::from_bits(bits));
     const std::string expected = ferrowick::test::reference_number_text(bits);
     if (text != expected) {
-      std::fprintf(stderr, "bits 0x%08x: got \"%s\", expected \"%s\"\n", static_cast<unsigned>(bits), text.c_str(),
-                   expected.c_str());
+      std::fprintf(stderr, "bits 0x%08x: got \"%s\", expected \"%s\"\n", static_cast<unsigned>(bits),
+                   text.c_str(), expected.c_str());
       std::abort();
     }
   }

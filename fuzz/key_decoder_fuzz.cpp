@@ -24,11 +24,21 @@ void check(bool condition) {
 
 bool known_scan_code(std::uint8_t sc) {
   switch (sc) {
-    case 15: case 71: case 72: case 73: case 75: case 76: case 77: case 79:
-    case 80: case 81: case 82: case 83: case 133: case 134:
-      return true;
-    default:
-      return sc >= 59 && sc <= 68;
+    case 15:
+    case 71:
+    case 72:
+    case 73:
+    case 75:
+    case 76:
+    case 77:
+    case 79:
+    case 80:
+    case 81:
+    case 82:
+    case 83:
+    case 133:
+    case 134: return true;
+    default: return sc >= 59 && sc <= 68;
   }
 }
 
@@ -58,7 +68,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       for (const KeyPress key : drain(part)) part_keys.push_back(key);
       part.clear();
     }
-    if (const auto deadline = whole.deadline()) check(*deadline <= now - pause + KeyDecoder::escape_timeout_ms);
+    if (const auto deadline = whole.deadline())
+      check(*deadline <= now - pause + KeyDecoder::escape_timeout_ms);
     whole.feed(byte, now);
     part.feed(byte, 0);
     for (const KeyPress key : drain(whole)) whole_keys.push_back(key);

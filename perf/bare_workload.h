@@ -5,13 +5,13 @@
 // arithmetic only.
 #pragma once
 
+#include <immintrin.h>
+
 #include <bit>
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
-
-#include <immintrin.h>
 
 #include "bench/keep.h"
 
@@ -21,9 +21,15 @@ namespace bare {
 inline float from_bits(std::uint32_t b) { return std::bit_cast<float>(b); }
 inline double from_bits(std::uint64_t b) { return std::bit_cast<double>(b); }
 inline std::uint32_t field(float v) { return (std::bit_cast<std::uint32_t>(v) >> 23) & 0xFF; }
-inline std::uint32_t field(double v) { return static_cast<std::uint32_t>((std::bit_cast<std::uint64_t>(v) >> 52) & 0x7FF); }
-inline float round_int(float v) { return std::fabs(v) >= 0x1p23f ? v : std::copysign((std::fabs(v) + 0x1p23f) - 0x1p23f, v); }
-inline double round_int(double v) { return std::fabs(v) >= 0x1p52 ? v : std::copysign((std::fabs(v) + 0x1p52) - 0x1p52, v); }
+inline std::uint32_t field(double v) {
+  return static_cast<std::uint32_t>((std::bit_cast<std::uint64_t>(v) >> 52) & 0x7FF);
+}
+inline float round_int(float v) {
+  return std::fabs(v) >= 0x1p23f ? v : std::copysign((std::fabs(v) + 0x1p23f) - 0x1p23f, v);
+}
+inline double round_int(double v) {
+  return std::fabs(v) >= 0x1p52 ? v : std::copysign((std::fabs(v) + 0x1p52) - 0x1p52, v);
+}
 inline float truncate_bits(double v, int bits) {
   return static_cast<float>(
       std::bit_cast<double>(std::bit_cast<std::uint64_t>(v) & ~((std::uint64_t{1} << (53 - bits)) - 1)));
@@ -32,7 +38,7 @@ inline float truncate_bits(double v, int bits) {
 [[gnu::noinline]] inline float floor_single(float x) {
   const std::uint32_t b = std::bit_cast<std::uint32_t>(x);
   const std::uint32_t f = field(x);
-  const float t = f < 127 ? std::bit_cast<float>(b & 0x80000000u)
+  const float t = f < 127    ? std::bit_cast<float>(b & 0x80000000u)
                   : f >= 150 ? x
                              : std::bit_cast<float>(b & ~((1u << (150 - f)) - 1u));
   return (!std::signbit(t) || t == x) ? t : t - 1.0f;
@@ -47,7 +53,8 @@ inline float sine_or_cosine(float x, bool cosine) {
   const float n = round_int(v);
   if ((static_cast<std::int64_t>(n) & 1) != 0) negative = !negative;
   const float xn = cosine ? n - 0.5f : n;
-  const float f = static_cast<float>(static_cast<double>(a) - static_cast<double>(xn) * from_bits(0x400921FB54442D18u));
+  const float f =
+      static_cast<float>(static_cast<double>(a) - static_cast<double>(xn) * from_bits(0x400921FB54442D18u));
   const float g = f * f;
   const float p = ((from_bits(0x362E9C5Bu) * g + from_bits(0xB94FB222u)) * g + from_bits(0x3C08873Eu)) * g +
                   from_bits(0xBE2AAAA4u);
@@ -105,7 +112,8 @@ struct Parts {
     z_lo = z;
   }
   const float w = z * z;
-  const float r = (((from_bits(0x3C5ED68Au) * w + from_bits(0xBEEE0830u)) / (w + from_bits(0xC0B28622u))) * w) * z;
+  const float r =
+      (((from_bits(0x3C5ED68Au) * w + from_bits(0xBEEE0830u)) / (w + from_bits(0xC0B28622u))) * w) * z;
   const float hi = n_c1 + z_hi;
   const float lo = (r + z_lo) + nf * from_bits(0xB95E8083u);
   return {hi + lo, hi, lo};
@@ -162,7 +170,8 @@ inline float exponential_rule(float b, float y) {
   const double a = std::fabs(x);
   const double n = round_int(a * from_bits(std::uint64_t{0x3FD45F306DC9C883}));
   if ((static_cast<std::int64_t>(n) & 1) != 0) negative = !negative;
-  const double f = (a - n * from_bits(std::uint64_t{0x400921F800000000})) - n * from_bits(std::uint64_t{0x3EDAA22168C234C5});
+  const double f = (a - n * from_bits(std::uint64_t{0x400921F800000000})) -
+                   n * from_bits(std::uint64_t{0x3EDAA22168C234C5});
   const double g = f * f;
   double p = from_bits(r[7]);
   for (int i = 6; i >= 0; --i) p = p * g + from_bits(r[i]);
@@ -190,9 +199,12 @@ inline float exponential_rule(float b, float y) {
     z_lo = z;
   }
   const double w = z * z;
-  const double num = (from_bits(std::uint64_t{0xBFE94415B356BD29}) * w + from_bits(std::uint64_t{0x4030624A2016AFED})) * w +
-                     from_bits(std::uint64_t{0xC05007FF12B3B59A});
-  const double den = ((w + from_bits(std::uint64_t{0xC041D5804B67CE0F})) * w + from_bits(std::uint64_t{0x40738083FA15267E})) * w +
+  const double num =
+      (from_bits(std::uint64_t{0xBFE94415B356BD29}) * w + from_bits(std::uint64_t{0x4030624A2016AFED})) * w +
+      from_bits(std::uint64_t{0xC05007FF12B3B59A});
+  const double den = ((w + from_bits(std::uint64_t{0xC041D5804B67CE0F})) * w +
+                      from_bits(std::uint64_t{0x40738083FA15267E})) *
+                         w +
                      from_bits(std::uint64_t{0xC0880BFE9C0D9077});
   const double r = ((num / den) * w) * z;
   return (n_c1 + z_hi) + ((r + z_lo) + nd * from_bits(std::uint64_t{0xBF2BD0105C610CA8}));

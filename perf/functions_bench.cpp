@@ -23,7 +23,8 @@ template <typename Native>
 struct Arguments {
   Native values[argument_count];
   Arguments(Native low, Native high) {
-    for (int i = 0; i < argument_count; ++i) values[i] = low + (high - low) * static_cast<Native>(i) / argument_count;
+    for (int i = 0; i < argument_count; ++i)
+      values[i] = low + (high - low) * static_cast<Native>(i) / argument_count;
   }
 };
 
@@ -47,11 +48,12 @@ void BM_bare(benchmark::State& state, Native low, Native high) {
   }
 }
 
-template <typename Value, Value (*checked)(Value), decltype(Value().native()) (*plain)(decltype(Value().native()))>
+template <typename Value, Value (*checked)(Value),
+          decltype(Value().native()) (*plain)(decltype(Value().native()))>
 void register_pair(const char* name, decltype(Value().native()) low, decltype(Value().native()) high) {
   benchmark::RegisterBenchmark(name, BM_checked<Value, checked>, low, high);
-  benchmark::RegisterBenchmark((std::string(name) + "_bare").c_str(), BM_bare<decltype(Value().native()), plain>, low,
-                               high);
+  benchmark::RegisterBenchmark((std::string(name) + "_bare").c_str(),
+                               BM_bare<decltype(Value().native()), plain>, low, high);
 }
 
 // Each function over the arguments the workload gives it.
@@ -61,11 +63,11 @@ const bool registered = [] {
   register_pair<Single, cosine_single, bare::cosine_single>("cosine_single", -200.0f, 200.0f);
   register_pair<Single, tangent_single, bare::tangent_single>("tangent_single", 0.78f, 1.56f);
   register_pair<Single, arctangent_single, bare::arctangent_single>("arctangent_single", 1.0f, 200.0f);
-  register_pair<Single, natural_logarithm_single, bare::natural_logarithm_single>("natural_logarithm_single", 1.158f,
-                                                                                   2.842f);
+  register_pair<Single, natural_logarithm_single, bare::natural_logarithm_single>("natural_logarithm_single",
+                                                                                  1.158f, 2.842f);
   register_pair<Double, sine_double, bare::sine_double>("sine_double", 3.0, 3.2);
-  register_pair<Double, natural_logarithm_double, bare::natural_logarithm_double>("natural_logarithm_double", 3.0,
-                                                                                   3.2);
+  register_pair<Double, natural_logarithm_double, bare::natural_logarithm_double>("natural_logarithm_double",
+                                                                                  3.0, 3.2);
   return true;
 }();
 

@@ -46,22 +46,30 @@ T make(double value) {
 struct Add {
   static constexpr double constant = 1.0;
   template <typename T>
-  static T step(T value, T constant_value) { return value + constant_value; }
+  static T step(T value, T constant_value) {
+    return value + constant_value;
+  }
 };
 struct Subtract {
   static constexpr double constant = 3.0;
   template <typename T>
-  static T step(T value, T constant_value) { return constant_value - value; }
+  static T step(T value, T constant_value) {
+    return constant_value - value;
+  }
 };
 struct Multiply {
   static constexpr double constant = 1.0;
   template <typename T>
-  static T step(T value, T constant_value) { return value * constant_value; }
+  static T step(T value, T constant_value) {
+    return value * constant_value;
+  }
 };
 struct Divide {
   static constexpr double constant = 1.0;
   template <typename T>
-  static T step(T value, T constant_value) { return value / constant_value; }
+  static T step(T value, T constant_value) {
+    return value / constant_value;
+  }
 };
 
 constexpr int steps = 64;
@@ -123,12 +131,12 @@ void independent_in_memory(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * steps * 8);
 }
 
-#define FERROWICK_OPERATION_BENCHMARKS(Op, bare, wrapped)      \
-  BENCHMARK(chain<bare, Op>)->Name(#bare #Op "/Chain");           \
-  BENCHMARK(chain<wrapped, Op>)->Name(#wrapped #Op "/Chain");     \
-  BENCHMARK(independent<bare, Op>)->Name(#bare #Op "/Independent"); \
-  BENCHMARK(independent<wrapped, Op>)->Name(#wrapped #Op "/Independent");              \
-  BENCHMARK(independent_in_memory<bare, Op>)->Name(#bare #Op "/IndependentInMemory");   \
+#define FERROWICK_OPERATION_BENCHMARKS(Op, bare, wrapped)                             \
+  BENCHMARK(chain<bare, Op>)->Name(#bare #Op "/Chain");                               \
+  BENCHMARK(chain<wrapped, Op>)->Name(#wrapped #Op "/Chain");                         \
+  BENCHMARK(independent<bare, Op>)->Name(#bare #Op "/Independent");                   \
+  BENCHMARK(independent<wrapped, Op>)->Name(#wrapped #Op "/Independent");             \
+  BENCHMARK(independent_in_memory<bare, Op>)->Name(#bare #Op "/IndependentInMemory"); \
   BENCHMARK(independent_in_memory<wrapped, Op>)->Name(#wrapped #Op "/IndependentInMemory")
 
 FERROWICK_OPERATION_BENCHMARKS(Add, float, Single);

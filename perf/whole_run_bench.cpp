@@ -78,14 +78,16 @@ BENCHMARK(whole_run)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 // position and trailing blank, "%  " and the line end.
 void bare_print_progress(platform::Platform& out, float pass) {
   char line[32] = "Progress:  ";
-  const auto value = static_cast<int>(bare::opaque(pass) / 2.0f);  // whole or half, positive: truncation is the floor
+  const auto value =
+      static_cast<int>(bare::opaque(pass) / 2.0f);  // whole or half, positive: truncation is the floor
   char* const end = std::to_chars(line + 11, line + sizeof line, value).ptr;
   const std::string_view tail = " %  \r\n";
   std::memcpy(end, tail.data(), tail.size());
   out.write_output({line, static_cast<std::size_t>(end + tail.size() - line)});
 }
 
-void bare_timed_passes(platform::Platform& out, bare::Variables& arithmetic, bare::ScratchRegion& region, float& slot) {
+void bare_timed_passes(platform::Platform& out, bare::Variables& arithmetic, bare::ScratchRegion& region,
+                       float& slot) {
   for (float pass = 1.0f; !(pass > 200.0f); pass = bare::opaque(pass + 1.0f)) {
     bare_print_progress(out, pass);
     for (float iteration = 1.0f; !(iteration > 300.0f); iteration = bare::opaque(iteration + 1.0f)) {

@@ -16,7 +16,9 @@ Single seconds_since_midnight(const platform::TimeOfDay& time) {
   return t / Single(100.0f);
 }
 
-Single seconds_since_midnight(platform::Platform& platform) { return seconds_since_midnight(platform.local_time()); }
+Single seconds_since_midnight(platform::Platform& platform) {
+  return seconds_since_midnight(platform.local_time());
+}
 
 KeyPoll::KeyPoll(platform::Platform& platform, bool stdin_is_console)
     : platform_(platform), stdin_is_console_(stdin_is_console) {}

@@ -26,9 +26,9 @@ struct Digits {
 Digits significant_digits(double magnitude) {
   // At most "d.ddddddddddddddde+308": 22 characters.
   char text[32];
-  const auto end = std::to_chars(text, text + sizeof text, magnitude, std::chars_format::scientific,
-                                 expansion_digits - 1)
-                       .ptr;
+  const auto end =
+      std::to_chars(text, text + sizeof text, magnitude, std::chars_format::scientific, expansion_digits - 1)
+          .ptr;
   const char* mark = text + 1 + expansion_digits;  // the 'e' after "d." and 15 digits
   Digits out;
   std::from_chars(mark + (mark[1] == '+' ? 2 : 1), end, out.exponent);

@@ -120,7 +120,8 @@ void create_array(StoragePool& pool, ArrayHandle& handle, std::int16_t lower, st
   const std::uint32_t data_bytes = std::uint32_t{element_size} * static_cast<std::uint32_t>(count);
   if (data_bytes > 65536u) raise_error(error_code::subscript_out_of_range);
   // A block is never empty, so that having storage always means a real block.
-  const std::size_t units = data_bytes == 0 ? 1 : (data_bytes + StoragePool::unit_bytes - 1) / StoragePool::unit_bytes;
+  const std::size_t units =
+      data_bytes == 0 ? 1 : (data_bytes + StoragePool::unit_bytes - 1) / StoragePool::unit_bytes;
   if (!pool.obtain_block(handle, units)) raise_error(error_code::out_of_memory);
 }
 

@@ -16,8 +16,8 @@ class StoragePool;
 // it can update `storage` when it moves the block: such a handle must stay
 // where it is, and alive, until the block is given back or the pool is gone.
 struct ArrayHandle {
-  std::byte* storage = nullptr;   // the block in the pool, or none
-  std::uint8_t dimensions = 0;    // 0 = never dimensioned
+  std::byte* storage = nullptr;  // the block in the pool, or none
+  std::uint8_t dimensions = 0;   // 0 = never dimensioned
   std::uint16_t element_size = 0;
   std::uint16_t count = 0;
   std::int16_t lower_bound = 0;
@@ -78,8 +78,8 @@ class StoragePool {
   [[nodiscard]] Placement find_highest_gap(std::size_t bytes) const noexcept;
   void slide_blocks_to_top() noexcept;
 
-  std::byte* low_ = nullptr;   // bottom of the block area (above the working buffers)
-  std::byte* high_ = nullptr;  // one past the top of the region
+  std::byte* low_ = nullptr;                // bottom of the block area (above the working buffers)
+  std::byte* high_ = nullptr;               // one past the top of the region
   std::array<Block, max_blocks> blocks_{};  // in use: [0, used_), highest start first
   std::size_t used_ = 0;
 };

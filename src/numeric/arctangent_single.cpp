@@ -13,13 +13,13 @@ namespace {
 
 namespace fs = function_support;
 
-constexpr Single one = Single::from_bits(0x3F800000);                // 1.0
-constexpr Single two_minus_sqrt3 = Single::from_bits(0x3E8930A3);    // 0.2679492
-constexpr Single sqrt3_minus_one = Single::from_bits(0x3F3B67AF);    // 0.73205084
-constexpr Single sqrt3 = Single::from_bits(0x3FDDB3D7);              // 1.7320508
-constexpr Single p0 = Single::from_bits(0xBEF110F6);                 // -0.47083253
-constexpr Single p1 = Single::from_bits(0xBD508691);                 // -0.050909583
-constexpr Single q0 = Single::from_bits(0x3FB4CCD3);                 // 1.4125007
+constexpr Single one = Single::from_bits(0x3F800000);              // 1.0
+constexpr Single two_minus_sqrt3 = Single::from_bits(0x3E8930A3);  // 0.2679492
+constexpr Single sqrt3_minus_one = Single::from_bits(0x3F3B67AF);  // 0.73205084
+constexpr Single sqrt3 = Single::from_bits(0x3FDDB3D7);            // 1.7320508
+constexpr Single p0 = Single::from_bits(0xBEF110F6);               // -0.47083253
+constexpr Single p1 = Single::from_bits(0xBD508691);               // -0.050909583
+constexpr Single q0 = Single::from_bits(0x3FB4CCD3);               // 1.4125007
 constexpr Single multiples_of_pi_over_6[4] = {
     Single::from_bits(0x00000000),  // 0
     Single::from_bits(0x3F060A92),  // pi/6 = 0.5235988

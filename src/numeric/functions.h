@@ -14,13 +14,13 @@
 namespace ferrowick {
 
 Single floor_single(Single x);
-Single sine_single(Single x);      // error 5 when |x| >= 2^27
-Single cosine_single(Single x);    // error 5 when |x| >= 2^27
-Single tangent_single(Single x);   // error 5 when |x| >= 2^27
+Single sine_single(Single x);     // error 5 when |x| >= 2^27
+Single cosine_single(Single x);   // error 5 when |x| >= 2^27
+Single tangent_single(Single x);  // error 5 when |x| >= 2^27
 Single arctangent_single(Single x);
 Single natural_logarithm_single(Single x);  // error 5 for zero (either sign) or a set sign bit
 Single power_single(Single base, Single exponent);
-Double sine_double(Double x);                // error 5 when |x| >= 2^27
+Double sine_double(Double x);               // error 5 when |x| >= 2^27
 Double natural_logarithm_double(Double x);  // error 5 for zero (either sign) or a set sign bit
 
 // The logarithm as its two partial sums; value = hi + lo, one Single addition.

@@ -23,8 +23,8 @@ constexpr Double a2 = Double::from_bits(0xBFE94415B356BD29);         // A2 = -0.
 constexpr Double b0 = Double::from_bits(0xC0880BFE9C0D9077);         // B0 = -769.4993210849487
 constexpr Double b1 = Double::from_bits(0x40738083FA15267E);         // B1 = 312.03222091924533
 constexpr Double b2 = Double::from_bits(0xC041D5804B67CE0F);         // B2 = -35.66797773903465
-constexpr std::uint32_t no_split_distance = 38;  // z this far below n*C1 is all low part
-constexpr std::uint64_t half_field = 1022;       // exponent field of 0.5
+constexpr std::uint32_t no_split_distance = 38;                      // z this far below n*C1 is all low part
+constexpr std::uint64_t half_field = 1022;                           // exponent field of 0.5
 constexpr std::uint64_t fraction_mask = (std::uint64_t{1} << 52) - 1;
 
 // (m - 1) / (m/2 + 1/2) as an exact quotient of integers. m = M * 2^-53 with

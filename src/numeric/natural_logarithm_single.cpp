@@ -13,16 +13,16 @@
 namespace ferrowick {
 namespace {
 
-constexpr Single one = Single::from_bits(0x3F800000);         // 1.0
-constexpr Single two = Single::from_bits(0x40000000);         // 2.0
-constexpr Single sqrt_half = Single::from_bits(0x3F3504F3);   // 0.70710677
-constexpr Single ln2_high = Single::from_bits(0x3F318000);    // C1 = 0.693359375 (355/512)
-constexpr Single ln2_low = Single::from_bits(0xB95E8083);     // C2 = -2.1219444e-4
-constexpr Single a0 = Single::from_bits(0xBEEE0830);          // -0.46490622
-constexpr Single a1 = Single::from_bits(0x3C5ED68A);          // 0.013600955
-constexpr Single b0 = Single::from_bits(0xC0B28622);          // -5.5788736
-constexpr std::uint32_t no_split_distance = 14;  // z this far below n*C1 is all low part
-constexpr std::uint32_t half_field = 126;        // exponent field of 0.5
+constexpr Single one = Single::from_bits(0x3F800000);        // 1.0
+constexpr Single two = Single::from_bits(0x40000000);        // 2.0
+constexpr Single sqrt_half = Single::from_bits(0x3F3504F3);  // 0.70710677
+constexpr Single ln2_high = Single::from_bits(0x3F318000);   // C1 = 0.693359375 (355/512)
+constexpr Single ln2_low = Single::from_bits(0xB95E8083);    // C2 = -2.1219444e-4
+constexpr Single a0 = Single::from_bits(0xBEEE0830);         // -0.46490622
+constexpr Single a1 = Single::from_bits(0x3C5ED68A);         // 0.013600955
+constexpr Single b0 = Single::from_bits(0xC0B28622);         // -5.5788736
+constexpr std::uint32_t no_split_distance = 14;              // z this far below n*C1 is all low part
+constexpr std::uint32_t half_field = 126;                    // exponent field of 0.5
 
 }  // namespace
 

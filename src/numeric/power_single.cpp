@@ -20,19 +20,19 @@ namespace {
 
 namespace fs = function_support;
 
-constexpr Single one = Single::from_bits(0x3F800000);                  // 1.0
-constexpr Single half = Single::from_bits(0x3F000000);                 // 0.5
-constexpr Single eight = Single::from_bits(0x41000000);                // 8.0
-constexpr Single inverse_ln2 = Single::from_bits(0x3FB8AA3B);          // 1.442695
-constexpr Single ln2_high = Single::from_bits(0x3F318000);             // C1 = 0.693359375 (355/512)
-constexpr Single ln2_low = Single::from_bits(0xB95E8083);              // C2 = -2.1219444e-4
-constexpr Single largest_exponent = Single::from_bits(0x42B17216);     // 88.722824
-constexpr Single smallest_exponent = Single::from_bits(0xC2AEAC4E);    // -87.33653
-constexpr Single p0 = Single::from_bits(0x3E800000);                   // 0.25
-constexpr Single p1 = Single::from_bits(0x3B885308);                   // 0.0041602887
-constexpr Single q0 = Single::from_bits(0x3F000000);                   // 0.5
-constexpr Single q1 = Single::from_bits(0x3D4CBF5B);                   // 0.04998718
-constexpr std::uint32_t negative_base_limit_field = 127 + 24;          // |y| >= 2^24
+constexpr Single one = Single::from_bits(0x3F800000);                // 1.0
+constexpr Single half = Single::from_bits(0x3F000000);               // 0.5
+constexpr Single eight = Single::from_bits(0x41000000);              // 8.0
+constexpr Single inverse_ln2 = Single::from_bits(0x3FB8AA3B);        // 1.442695
+constexpr Single ln2_high = Single::from_bits(0x3F318000);           // C1 = 0.693359375 (355/512)
+constexpr Single ln2_low = Single::from_bits(0xB95E8083);            // C2 = -2.1219444e-4
+constexpr Single largest_exponent = Single::from_bits(0x42B17216);   // 88.722824
+constexpr Single smallest_exponent = Single::from_bits(0xC2AEAC4E);  // -87.33653
+constexpr Single p0 = Single::from_bits(0x3E800000);                 // 0.25
+constexpr Single p1 = Single::from_bits(0x3B885308);                 // 0.0041602887
+constexpr Single q0 = Single::from_bits(0x3F000000);                 // 0.5
+constexpr Single q1 = Single::from_bits(0x3D4CBF5B);                 // 0.04998718
+constexpr std::uint32_t negative_base_limit_field = 127 + 24;        // |y| >= 2^24
 
 // Rule 3 for y = n > 0: multiply in b^(2^i) for each set bit i of n.
 Single repeated_product(Single base, unsigned n) {

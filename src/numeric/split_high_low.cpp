@@ -14,7 +14,8 @@ constexpr int double_high_bits = 13;
 
 int bit_length(Wide v) {
   const auto high = static_cast<std::uint64_t>(v >> 64);
-  return high != 0 ? 64 + std::bit_width(high) : static_cast<int>(std::bit_width(static_cast<std::uint64_t>(v)));
+  return high != 0 ? 64 + std::bit_width(high)
+                   : static_cast<int>(std::bit_width(static_cast<std::uint64_t>(v)));
 }
 
 // significand * 2^exponent as a Double; +0 below the normal range, error 6 above it.
@@ -43,8 +44,8 @@ LongQuotient divide(Wide numerator, std::uint64_t denominator, int scale) {
   // Callers keep numerator at most 2^43 times the denominator, so shift >= 12
   // and the shifted numerator stays within 112 bits.
   const Wide shifted = numerator << shift;
-  return {static_cast<std::uint64_t>(shifted / denominator), static_cast<std::uint64_t>(shifted % denominator),
-          scale - shift};
+  return {static_cast<std::uint64_t>(shifted / denominator),
+          static_cast<std::uint64_t>(shifted % denominator), scale - shift};
 }
 
 Double rounded_to_double(bool negative, const LongQuotient& q) {
@@ -68,7 +69,8 @@ DoubleSplit split_high_low_double(const ExactQuotient& quotient) {
   const Double high = double_from_parts(quotient.negative, high_digits << (53 - double_high_bits),
                                         q.scale + low_digits - (53 - double_high_bits));
   // What the high part leaves of the exact quotient, over the same denominator.
-  const Wide rest = static_cast<Wide>(q.digits - (high_digits << low_digits)) * quotient.denominator + q.remainder;
+  const Wide rest =
+      static_cast<Wide>(q.digits - (high_digits << low_digits)) * quotient.denominator + q.remainder;
   if (rest == 0) return {rounded, high, Double{}};
   return {rounded, high, rounded_to_double(quotient.negative, divide(rest, quotient.denominator, q.scale))};
 }

@@ -12,7 +12,8 @@ namespace {
 
 __extension__ typedef unsigned __int128 Wide;  // NOLINT: the exact products need 106 bits
 
-template <typename Value, typename Bits, int FractionBits, int Bias, std::uint32_t AllSet, std::uint32_t ShortcutLimit>
+template <typename Value, typename Bits, int FractionBits, int Bias, std::uint32_t AllSet,
+          std::uint32_t ShortcutLimit>
 struct Format {
   using ValueType = Value;
   using BitsType = Bits;
@@ -21,8 +22,8 @@ struct Format {
   static constexpr int bias = Bias;
   static constexpr std::uint32_t all_set = AllSet;
   static constexpr std::uint32_t shortcut_limit = ShortcutLimit;
-  static constexpr int min_exponent = 1 - Bias;        // of the leading bit: smallest normal 2^-126 / 2^-1022
-  static constexpr int max_exponent = Bias;            // reaching 2^(Bias+1) overflows
+  static constexpr int min_exponent = 1 - Bias;  // of the leading bit: smallest normal 2^-126 / 2^-1022
+  static constexpr int max_exponent = Bias;      // reaching 2^(Bias+1) overflows
   static constexpr Bits fraction_mask = (Bits{1} << FractionBits) - 1;
   static constexpr int sign_shift = static_cast<int>(sizeof(Bits) * 8 - 1);
 };
@@ -41,8 +42,9 @@ struct Unpacked {
 template <typename F>
 Unpacked unpack(typename F::ValueType value) {
   const std::uint32_t field = value.exponent_field();
-  return {value.sign_bit(), static_cast<int>(field) - F::bias - F::fraction_bits,
-          static_cast<std::uint64_t>(value.bits() & F::fraction_mask) | (std::uint64_t{1} << F::fraction_bits)};
+  return {
+      value.sign_bit(), static_cast<int>(field) - F::bias - F::fraction_bits,
+      static_cast<std::uint64_t>(value.bits() & F::fraction_mask) | (std::uint64_t{1} << F::fraction_bits)};
 }
 
 template <typename F>
@@ -65,7 +67,8 @@ enum class Tininess { Exact, AfterRounding };
 // smallest normal gives +0; a rounded one reaching 2^(bias+1) is error 6.
 // magnitude may carry a sticky bit below the rounding position (quotients).
 template <typename F>
-typename F::ValueType round_and_pack(bool negative, int exponent, Wide magnitude, Tininess tininess = Tininess::Exact) {
+typename F::ValueType round_and_pack(bool negative, int exponent, Wide magnitude,
+                                     Tininess tininess = Tininess::Exact) {
   using Bits = typename F::BitsType;
   if (magnitude == 0) return from_bits<F>(0);
   const int length = bit_length(magnitude);
@@ -88,7 +91,8 @@ typename F::ValueType round_and_pack(bool negative, int exponent, Wide magnitude
   if (leading < F::min_exponent) return from_bits<F>(0);
   if (leading > F::max_exponent) raise_error(error_code::overflow);
   const auto field = static_cast<Bits>(leading + F::bias);
-  return from_bits<F>(static_cast<Bits>(Bits{negative} << F::sign_shift) | static_cast<Bits>(field << F::fraction_bits) |
+  return from_bits<F>(static_cast<Bits>(Bits{negative} << F::sign_shift) |
+                      static_cast<Bits>(field << F::fraction_bits) |
                       (static_cast<Bits>(significand) & F::fraction_mask));
 }
 
@@ -129,7 +133,8 @@ typename F::ValueType exact_product(typename F::ValueType left, typename F::Valu
   if (left.is_zero() || right.is_zero()) return from_bits<F>(0);
   const Unpacked a = unpack<F>(left);
   const Unpacked b = unpack<F>(right);
-  return round_and_pack<F>(a.negative != b.negative, a.exponent + b.exponent, Wide{a.significand} * b.significand);
+  return round_and_pack<F>(a.negative != b.negative, a.exponent + b.exponent,
+                           Wide{a.significand} * b.significand);
 }
 
 template <typename F>
@@ -152,10 +157,14 @@ typename F::ValueType exact_quotient(typename F::ValueType left, typename F::Val
 
 namespace detail {
 
-Single add_exact(Single left, Single right, bool subtract) { return exact_sum<SingleFormat>(left, right, subtract); }
+Single add_exact(Single left, Single right, bool subtract) {
+  return exact_sum<SingleFormat>(left, right, subtract);
+}
 Single multiply_exact(Single left, Single right) { return exact_product<SingleFormat>(left, right); }
 Single divide_exact(Single left, Single right) { return exact_quotient<SingleFormat>(left, right); }
-Double add_exact(Double left, Double right, bool subtract) { return exact_sum<DoubleFormat>(left, right, subtract); }
+Double add_exact(Double left, Double right, bool subtract) {
+  return exact_sum<DoubleFormat>(left, right, subtract);
+}
 Double multiply_exact(Double left, Double right) { return exact_product<DoubleFormat>(left, right); }
 Double divide_exact(Double left, Double right) { return exact_quotient<DoubleFormat>(left, right); }
 

@@ -103,7 +103,7 @@ inline constexpr int field_bits = static_cast<int>(sizeof(BitsOf<T>) * 8) - 1 - 
 template <typename T>
 inline constexpr BitsOf<T> fraction_mask = (BitsOf<T>{1} << Layout<T>::fraction_bits) - 1;
 template <typename T>
-inline constexpr BitsOf<T> field_mask = ((BitsOf<T>{1} << field_bits<T>) - 1) << Layout<T>::fraction_bits;
+inline constexpr BitsOf<T> field_mask = ((BitsOf<T>{1} << field_bits<T>)-1) << Layout<T>::fraction_bits;
 
 // Exponent field outside low .. all set - 1. With the sign shifted out the
 // field is on top, so one subtraction and one unsigned comparison test both ends.
@@ -111,7 +111,7 @@ template <typename T>
 constexpr bool field_outside(T value, unsigned low) noexcept {
   using Bits = BitsOf<T>;
   constexpr int shift = Layout<T>::fraction_bits + 1;
-  constexpr Bits all_set = (Bits{1} << field_bits<T>) - 1;
+  constexpr Bits all_set = (Bits{1} << field_bits<T>)-1;
   return static_cast<Bits>(static_cast<Bits>(value.bits() << 1) - (Bits{low} << shift)) >=
          static_cast<Bits>((all_set - low) << shift);
 }
@@ -165,13 +165,15 @@ constexpr bool positive_sum_is_plain(T left, T right) noexcept {
   using Bits = BitsOf<T>;
   constexpr Bits below_top = static_cast<Bits>(field_mask<T> - (Bits{1} << Layout<T>::fraction_bits));
   constexpr Bits lowest = static_cast<Bits>(Bits{lowest_fast_sum_field<T>} << Layout<T>::fraction_bits);
-  return left.bits() < below_top && right.bits() < below_top && (left.bits() >= lowest || right.bits() >= lowest);
+  return left.bits() < below_top && right.bits() < below_top &&
+         (left.bits() >= lowest || right.bits() >= lowest);
 }
 
 template <typename T>
 inline T add(T left, T right) {
   const T result(left.native() + right.native());
-  if (positive_sum_is_plain(left, right)) [[likely]] return result;
+  if (positive_sum_is_plain(left, right)) [[likely]]
+    return result;
   if (sum_is_edge(result)) [[unlikely]] {
     if (result.bits() == 0) return result;  // an exact zero, such as x - x: the hardware's +0 is the rule's
     return add_exact(left, right, false);
@@ -242,7 +244,8 @@ inline Double operator/(Double left, Single right) { return left / widen_to_doub
 // 2^128; +0 when it is below 2^-126 after rounding, and for every zero.
 inline Single round_to_single(Double value) {
   const Single result(static_cast<float>(value.native()));
-  if (detail::field_outside(result, 2)) [[unlikely]] return detail::round_to_single_exact(value);
+  if (detail::field_outside(result, 2)) [[unlikely]]
+    return detail::round_to_single_exact(value);
   return result;
 }
 
@@ -260,11 +263,13 @@ constexpr std::int64_t order_key(std::uint64_t magnitude, bool negative, bool ze
   return negative ? -key : key;
 }
 inline std::int64_t order_key(Single value) {
-  if (value.exponent_field() == 255) [[unlikely]] raise_error(error_code::illegal_function_call);
+  if (value.exponent_field() == 255) [[unlikely]]
+    raise_error(error_code::illegal_function_call);
   return order_key(value.bits() & 0x7FFF'FFFFu, value.sign_bit(), value.is_zero());
 }
 inline std::int64_t order_key(Double value) {
-  if (value.exponent_field() == 2047) [[unlikely]] raise_error(error_code::illegal_function_call);
+  if (value.exponent_field() == 2047) [[unlikely]]
+    raise_error(error_code::illegal_function_call);
   return order_key(value.bits() & 0x7FFF'FFFF'FFFF'FFFFu, value.sign_bit(), value.is_zero());
 }
 constexpr Relation relation_of(std::int64_t value, std::int64_t against) noexcept {
@@ -299,10 +304,13 @@ inline Relation compare_values(Double value, Single against) {
 // above (greater, negative or all-set) takes the full comparison.
 inline bool is_greater(Single value, Single limit) {
   const bool positive_normal_limit = limit.bits() - 0x0080'0000u < 0x7F00'0000u;
-  if (positive_normal_limit && value.bits() <= limit.bits()) [[likely]] return false;
+  if (positive_normal_limit && value.bits() <= limit.bits()) [[likely]]
+    return false;
   return compare_values(value, limit) == Relation::Greater;
 }
-inline bool is_greater(Single value, Double limit) { return compare_values(value, limit) == Relation::Greater; }
+inline bool is_greater(Single value, Double limit) {
+  return compare_values(value, limit) == Relation::Greater;
+}
 
 // Halves to even; error 6 outside -32768..32767.
 std::int16_t to_int16(Double value);
@@ -319,7 +327,8 @@ namespace detail {
 inline bool to_int16_fast(Single value, std::int16_t& result) noexcept {
   constexpr float shifter = 0x1.8p23f;
   constexpr std::uint32_t below_range = std::bit_cast<std::uint32_t>(shifter) - 32768u;
-  static_assert(std::bit_cast<std::uint32_t>(shifter) % 0x1'0000u == 0, "the low 16 bits are the number itself");
+  static_assert(std::bit_cast<std::uint32_t>(shifter) % 0x1'0000u == 0,
+                "the low 16 bits are the number itself");
   const std::uint32_t sum_bits = std::bit_cast<std::uint32_t>(value.native() + shifter);
   result = static_cast<std::int16_t>(sum_bits);
   return sum_bits - below_range <= 0xFFFFu;
@@ -328,7 +337,8 @@ inline bool to_int16_fast(Single value, std::int16_t& result) noexcept {
 
 inline std::int16_t to_int16(Single value) {
   std::int16_t result = 0;
-  if (detail::to_int16_fast(value, result)) [[likely]] return result;
+  if (detail::to_int16_fast(value, result)) [[likely]]
+    return result;
   return detail::to_int16_exact(value);
 }
 

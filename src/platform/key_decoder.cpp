@@ -28,13 +28,18 @@ constexpr std::uint8_t back_tab = 15;
 // shifted or controlled arrows); 0 for none.
 std::uint8_t letter_key(std::uint8_t final_byte) {
   switch (final_byte) {
-    case 'A': case 'a': return scan::up;
-    case 'B': case 'b': return scan::down;
-    case 'C': case 'c': return scan::right;
-    case 'D': case 'd': return scan::left;
+    case 'A':
+    case 'a': return scan::up;
+    case 'B':
+    case 'b': return scan::down;
+    case 'C':
+    case 'c': return scan::right;
+    case 'D':
+    case 'd': return scan::left;
     case 'H': return scan::home;
     case 'F': return scan::end;
-    case 'E': case 'G': return scan::keypad_centre;
+    case 'E':
+    case 'G': return scan::keypad_centre;
     case 'P': return scan::f1;
     case 'Q': return scan::f1 + 1;
     case 'R': return scan::f1 + 2;
@@ -46,14 +51,24 @@ std::uint8_t letter_key(std::uint8_t final_byte) {
 // CSI n ~ (VT220, xterm, the Linux console, rxvt, tmux, screen); 0 for none.
 std::uint8_t tilde_key(unsigned n) {
   switch (n) {
-    case 1: case 7: return scan::home;
+    case 1:
+    case 7: return scan::home;
     case 2: return scan::insert;
     case 3: return scan::del;
-    case 4: case 8: return scan::end;
+    case 4:
+    case 8: return scan::end;
     case 5: return scan::page_up;
     case 6: return scan::page_down;
-    case 11: case 12: case 13: case 14: case 15: return static_cast<std::uint8_t>(scan::f1 + (n - 11));
-    case 17: case 18: case 19: case 20: case 21: return static_cast<std::uint8_t>(scan::f1 + 5 + (n - 17));
+    case 11:
+    case 12:
+    case 13:
+    case 14:
+    case 15: return static_cast<std::uint8_t>(scan::f1 + (n - 11));
+    case 17:
+    case 18:
+    case 19:
+    case 20:
+    case 21: return static_cast<std::uint8_t>(scan::f1 + 5 + (n - 17));
     case 23: return scan::f11;
     case 24: return scan::f12;
     default: return 0;
@@ -86,9 +101,7 @@ void KeyDecoder::feed(std::uint8_t byte, std::uint64_t now_ms) {
   tick(now_ms);
   last_byte_ms_ = now_ms;
   switch (state_) {
-    case State::Ground:
-      decode_ground(byte);
-      return;
+    case State::Ground: decode_ground(byte); return;
     case State::Escape:
       if (byte == '[') {
         hold(byte);
@@ -102,9 +115,7 @@ void KeyDecoder::feed(std::uint8_t byte, std::uint64_t now_ms) {
         decode_ground(byte);
       }
       return;
-    case State::Csi:
-      decode_csi(byte);
-      return;
+    case State::Csi: decode_csi(byte); return;
     case State::LinuxFunction:
       if (byte >= 'A' && byte <= 'E') {
         complete(static_cast<std::uint8_t>(scan::f1 + (byte - 'A')));
@@ -113,9 +124,7 @@ void KeyDecoder::feed(std::uint8_t byte, std::uint64_t now_ms) {
         decode_ground(byte);
       }
       return;
-    case State::Ss3:
-      decode_ss3(byte);
-      return;
+    case State::Ss3: decode_ss3(byte); return;
   }
 }
 

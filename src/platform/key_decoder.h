@@ -54,7 +54,7 @@ class KeyDecoder {
   void decode_ss3(std::uint8_t byte);
   void complete(std::uint8_t scan_code);  // the held sequence was a key
   void complete_unknown();
-  void break_sequence();                  // the held bytes become keys
+  void break_sequence();  // the held bytes become keys
   void hold(std::uint8_t byte);
 
   State state_ = State::Ground;

@@ -60,10 +60,10 @@ class ScreenModel {
 };
 
 enum class MemoryGrant {
-  Granted,        // the region is usable
-  Refused,        // the system refuses the memory ("DOS memory-arena error")
-  InvalidBlock,   // the system reports an invalid block ("Far heap corrupt")
-  NoStack,        // no room for the stack area ("Out of stack space")
+  Granted,       // the region is usable
+  Refused,       // the system refuses the memory ("DOS memory-arena error")
+  InvalidBlock,  // the system reports an invalid block ("Far heap corrupt")
+  NoStack,       // no room for the stack area ("Out of stack space")
 };
 
 struct MemoryRegion {

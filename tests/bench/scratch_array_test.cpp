@@ -56,7 +56,8 @@ TEST_F(ScratchArrayTest, FillStoresEveryElementThenShrinksToTenZeroElements) {
   for (int iteration = 1; iteration <= 3; ++iteration) {
     fill_scratch_array(scratch, pool);
     EXPECT_EQ(scratch.slot.bits(), Single(1001.0f).bits());
-    const std::array<std::byte, 4> fill_bytes{std::byte{0x17}, std::byte{0x84}, std::byte{0xBB}, std::byte{0x40}};
+    const std::array<std::byte, 4> fill_bytes{std::byte{0x17}, std::byte{0x84}, std::byte{0xBB},
+                                              std::byte{0x40}};
     for (int element = 1; element <= 1000; ++element) {
       ASSERT_EQ(std::memcmp(filled + (element - 1) * 4, fill_bytes.data(), 4), 0) << "element " << element;
     }

@@ -39,7 +39,8 @@ TEST(SecondsSinceMidnight, TheTimeTable) {
 // far less than a Single half-step of the exact one, and no T / 100 is a tie.
 TEST(SecondsSinceMidnight, IsTheNearestSingleToTheHundredthsOverTheWholeDay) {
   for (int hundredths = 0; hundredths < 8'640'000; hundredths += 7) {
-    const TimeOfDay time{hundredths / 360'000, hundredths / 6'000 % 60, hundredths / 100 % 60, hundredths % 100};
+    const TimeOfDay time{hundredths / 360'000, hundredths / 6'000 % 60, hundredths / 100 % 60,
+                         hundredths % 100};
     const float expected = static_cast<float>(static_cast<double>(hundredths) / 100.0);
     ASSERT_EQ(seconds_since_midnight(time).bits(), Single(expected).bits()) << hundredths;
   }
@@ -56,10 +57,9 @@ TEST(PollKey, KeysGiveTheirThreeTextForms) {
     KeyPress key;
     Text text;
   } table[] = {
-      {{'A', 30}, Text{65}},        {{13, 28}, Text{13}},        {{27, 1}, Text{27}},
-      {{3, 46}, Text{3}},           {{0, 59}, Text{0, 59}},      {{0, 72}, Text{0, 72}},
-      {{0, 0}, Text{0, 0}},         {{0xE0, 72}, Text{0, 72}},   {{0xF0, 83}, Text{0, 83}},
-      {{0xE0, 0}, Text{0xE0}},      {{0xF0, 0}, Text{0xF0}},     {{0xE1, 72}, Text{0xE1}},
+      {{'A', 30}, Text{65}},     {{13, 28}, Text{13}},    {{27, 1}, Text{27}},     {{3, 46}, Text{3}},
+      {{0, 59}, Text{0, 59}},    {{0, 72}, Text{0, 72}},  {{0, 0}, Text{0, 0}},    {{0xE0, 72}, Text{0, 72}},
+      {{0xF0, 83}, Text{0, 83}}, {{0xE0, 0}, Text{0xE0}}, {{0xF0, 0}, Text{0xF0}}, {{0xE1, 72}, Text{0xE1}},
       {{0xFF, 0}, Text{0xFF}},
   };
   for (const auto& row : table) {
@@ -105,8 +105,9 @@ TEST(Texts, AssignReplacesAndEqualityNeedsSameLengthAndCodes) {
     Text left, right;
     bool equal;
   } table[] = {
-      {{}, {}, true},          {{0}, {}, false},        {{}, {0}, false},         {{0, 0}, {0, 0}, true},
-      {{0, 59}, {0, 60}, false}, {{0x80}, {0x80}, true}, {{0xFF}, {0x7F}, false},   {{'a'}, {'a', 0}, false},
+      {{}, {}, true},          {{0}, {}, false},          {{}, {0}, false},
+      {{0, 0}, {0, 0}, true},  {{0, 59}, {0, 60}, false}, {{0x80}, {0x80}, true},
+      {{0xFF}, {0x7F}, false}, {{'a'}, {'a', 0}, false},
   };
   for (const auto& row : table) {
     EXPECT_EQ(texts_equal(row.left, row.right), row.equal);

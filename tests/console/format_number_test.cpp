@@ -62,7 +62,7 @@ TEST(FormatNumber, WorkedExamplesAndEdgeCases) {
       {bits_of(1e+38f), " 1E+38"},
       {bits_of(2e-38f), " 2E-38"},
       {bits_of(1000000.0f), " 1000000"},
-      {bits_of(9999999.5f), " 1E+07"},     // a half carries through every nine
+      {bits_of(9999999.5f), " 1E+07"},  // a half carries through every nine
       {bits_of(99999.99f), " 99999.99"},
       {bits_of(0.9999999f), " .9999999"},
       {bits_of(1.5e-07f), " 1.5E-07"},

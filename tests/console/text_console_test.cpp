@@ -1,3 +1,5 @@
+#include "console/text_console.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -5,7 +7,6 @@
 #include <string>
 #include <vector>
 
-#include "console/text_console.h"
 #include "platform/fake/fake_platform.h"
 #include "runtime/error.h"
 
@@ -34,8 +35,14 @@ class ConsoleTest : public testing::Test {
   TextConsole console{fake, true};
 
   Snapshot snapshot() const {
-    return {console.display_mode(), console.cursor_row(), console.cursor_column(), console.foreground(),
-            console.used(),         fake.events,          fake.screen,            fake.scrolls};
+    return {console.display_mode(),
+            console.cursor_row(),
+            console.cursor_column(),
+            console.foreground(),
+            console.used(),
+            fake.events,
+            fake.screen,
+            fake.scrolls};
   }
 
   // The terminal shows exactly the model, and its cursor stands where plain
@@ -43,7 +50,8 @@ class ConsoleTest : public testing::Test {
   void expect_drawn_as_model() const {
     for (int row = 1; row <= TextConsole::rows; ++row) {
       for (int column = 1; column <= TextConsole::columns; ++column) {
-        const Cell drawn = fake.screen[static_cast<std::size_t>(row - 1)][static_cast<std::size_t>(column - 1)];
+        const Cell drawn =
+            fake.screen[static_cast<std::size_t>(row - 1)][static_cast<std::size_t>(column - 1)];
         ASSERT_EQ(drawn, console.cell(row, column)) << "row " << row << " column " << column;
       }
     }
@@ -175,7 +183,7 @@ TEST_F(ConsoleTest, ArgumentRangesRaiseError5AndChangeNothing) {
 }
 
 struct FitCase {
-  int column;        // where the cursor stands before the text
+  int column;  // where the cursor stands before the text
   std::size_t length;
   ItemEnd end;
   int first_row, first_column;  // where the first character lands
@@ -301,8 +309,8 @@ TEST_F(ConsoleTest, EndLineScrollsRowsOneToTwentyFourOnly) {
     const int shift = c.scrolls ? 1 : 0;
     for (int row = 1; row <= 24 - shift; ++row) {
       const int from = row + shift;
-      EXPECT_EQ(subject.cell(row, 1), (Cell{static_cast<std::uint8_t>('A' + from - 1),
-                                            static_cast<std::uint8_t>(from % 15 + 1)}))
+      EXPECT_EQ(subject.cell(row, 1),
+                (Cell{static_cast<std::uint8_t>('A' + from - 1), static_cast<std::uint8_t>(from % 15 + 1)}))
           << "row " << row;
     }
     if (c.scrolls) {
@@ -310,11 +318,15 @@ TEST_F(ConsoleTest, EndLineScrollsRowsOneToTwentyFourOnly) {
     }
     EXPECT_EQ(subject.cell(25, 1), (Cell{'Y', 11}));
     EXPECT_EQ(subject.cell(25, 2), (Cell{'r', 11}));
-    for (int row = 1; row <= 25; ++row) EXPECT_EQ(platform.screen_row(row), [&] {
-        std::string text;
-        for (int column = 1; column <= 80; ++column) text += static_cast<char>(subject.cell(row, column).ch);
-        return text;
-      }()) << "row " << row;
+    for (int row = 1; row <= 25; ++row)
+      EXPECT_EQ(platform.screen_row(row),
+                [&] {
+                  std::string text;
+                  for (int column = 1; column <= 80; ++column)
+                    text += static_cast<char>(subject.cell(row, column).ch);
+                  return text;
+                }())
+          << "row " << row;
   }
 }
 

@@ -17,10 +17,12 @@ using exact::double_format;
 using exact::Outcome;
 using exact::single_format;
 
-constexpr std::string_view op_names[] = {"add", "sub", "mul", "div", "compare_values", "widen_to_double",
-                                         "round_to_single", "to_int16"};
+constexpr std::string_view op_names[] = {
+    "add", "sub", "mul", "div", "compare_values", "widen_to_double", "round_to_single", "to_int16"};
 
-bool is_binary(Op op) { return op == Op::Add || op == Op::Sub || op == Op::Mul || op == Op::Div || op == Op::Compare; }
+bool is_binary(Op op) {
+  return op == Op::Add || op == Op::Sub || op == Op::Mul || op == Op::Div || op == Op::Compare;
+}
 
 std::string hex(Operand value) {
   char text[17];
@@ -93,7 +95,8 @@ Outcome reference_sum(const Case& c, BinaryFormat format, Coverage* coverage) {
   const std::uint32_t limit = format.fraction_bits == 23 ? 24 : 53;
   exact::RoundingSeen seen;
   mpq_class sum = left + right;
-  if (left_field != 0 && right_field != 0 && (left_field > right_field + limit || right_field > left_field + limit)) {
+  if (left_field != 0 && right_field != 0 &&
+      (left_field > right_field + limit || right_field > left_field + limit)) {
     if (coverage != nullptr) ++coverage->shortcut;
     sum = left_field > right_field ? left : right;
   }
@@ -145,23 +148,19 @@ std::string describe(const Case& c) {
 std::string implementation(const Case& c) {
   return run([&]() -> std::string {
     switch (c.op) {
-      case Op::Add:
-        return with_operands(c, [](auto a, auto b) { return result_text(a + b); });
-      case Op::Sub:
-        return with_operands(c, [](auto a, auto b) { return result_text(a - b); });
-      case Op::Mul:
-        return with_operands(c, [](auto a, auto b) { return result_text(a * b); });
-      case Op::Div:
-        return with_operands(c, [](auto a, auto b) { return result_text(a / b); });
+      case Op::Add: return with_operands(c, [](auto a, auto b) { return result_text(a + b); });
+      case Op::Sub: return with_operands(c, [](auto a, auto b) { return result_text(a - b); });
+      case Op::Mul: return with_operands(c, [](auto a, auto b) { return result_text(a * b); });
+      case Op::Div: return with_operands(c, [](auto a, auto b) { return result_text(a / b); });
       case Op::Compare:
         return with_operands(c, [](auto a, auto b) { return result_text(compare_values(a, b)); });
       case Op::Widen:
         return result_text(widen_to_double(Single::from_bits(static_cast<std::uint32_t>(c.left.bits))));
-      case Op::Round:
-        return result_text(round_to_single(Double::from_bits(c.left.bits)));
+      case Op::Round: return result_text(round_to_single(Double::from_bits(c.left.bits)));
       case Op::ToInt16:
-        return std::to_string(c.left.is_double ? to_int16(Double::from_bits(c.left.bits))
-                                               : to_int16(Single::from_bits(static_cast<std::uint32_t>(c.left.bits))));
+        return std::to_string(c.left.is_double
+                                  ? to_int16(Double::from_bits(c.left.bits))
+                                  : to_int16(Single::from_bits(static_cast<std::uint32_t>(c.left.bits))));
     }
     return "?";
   });
@@ -179,8 +178,7 @@ std::string reference(const Case& c, Coverage* coverage) {
   exact::RoundingSeen seen;
   switch (c.op) {
     case Op::Add:
-    case Op::Sub:
-      return text_of(reference_sum(c, format, coverage), format.fraction_bits == 52);
+    case Op::Sub: return text_of(reference_sum(c, format, coverage), format.fraction_bits == 52);
     case Op::Mul: {
       const Outcome outcome = exact::round_exact(value_of(c.left) * value_of(c.right), format, &seen);
       note(coverage, seen);
@@ -194,13 +192,13 @@ std::string reference(const Case& c, Coverage* coverage) {
     }
     case Op::Compare: {
       for (const Operand& operand : {c.left, c.right}) {
-        if (exact::exponent_field(operand.bits, format_of(operand)) == format_of(operand).all_set()) return "E5";
+        if (exact::exponent_field(operand.bits, format_of(operand)) == format_of(operand).all_set())
+          return "E5";
       }
       const int relation = cmp(value_of(c.left), value_of(c.right));
       return relation < 0 ? "LT" : relation == 0 ? "EQ" : "GT";
     }
-    case Op::Widen:
-      return text_of(exact::round_exact(value_of(c.left), double_format), true);
+    case Op::Widen: return text_of(exact::round_exact(value_of(c.left), double_format), true);
     case Op::Round: {
       const Outcome outcome =
           exact::round_exact(value_of(c.left), single_format, &seen, exact::Underflow::AfterRounding);

@@ -33,7 +33,7 @@ struct Coverage {
 };
 
 Case parse_case(std::string_view line);  // throws std::invalid_argument
-std::string describe(const Case& c);    // the line again
+std::string describe(const Case& c);     // the line again
 std::string implementation(const Case& c);
 std::string reference(const Case& c, Coverage* coverage = nullptr);
 

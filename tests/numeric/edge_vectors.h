@@ -44,8 +44,8 @@ inline constexpr Vector edge_vectors[] = {
     {"mul 207fffff 1f800000", "00000000"},  // exact 2^-126*(1-2^-24); the hardware rounds it up to 2^-126
     {"mul 20800000 1f800000", "00800000"},  // exactly 2^-126
     {"div 3f800000 00000000", "E11"},
-    {"div 00000000 00000000", "E11"},       // the divisor is tested first
-    {"div 00400000 00400000", "E11"},       // a subnormal pattern divides as zero
+    {"div 00000000 00000000", "E11"},  // the divisor is tested first
+    {"div 00400000 00400000", "E11"},  // a subnormal pattern divides as zero
     {"div 00000000 40a00000", "00000000"},
     {"div 80000000 40a00000", "00000000"},  // zero dividend: +0
     {"div 00ffffff 40000000", "00000000"},  // exact 2^-126*(1-2^-24); the hardware rounds it up
@@ -60,9 +60,11 @@ inline constexpr Vector edge_vectors[] = {
     {"add 0010000000000000 8008000000000000", "0010000000000000"},  // a subnormal pattern is zero
     {"sub 0018000000000000 0010000000000000", "0000000000000000"},  // exact 2^-1023
     {"mul 6000000000000000 5ff0000000000000", "E6"},                // 2^513 * 2^512
-    {"mul 201fffffffffffff 1fe0000000000000", "0000000000000000"},  // exact 2^-1022*(1-2^-53), rounded up by IEEE
+    {"mul 201fffffffffffff 1fe0000000000000",
+     "0000000000000000"},  // exact 2^-1022*(1-2^-53), rounded up by IEEE
     {"mul 8000000000000000 3ff0000000000000", "0000000000000000"},
-    {"div 001fffffffffffff 4000000000000000", "0000000000000000"},  // exact 2^-1022*(1-2^-53), rounded up by IEEE
+    {"div 001fffffffffffff 4000000000000000",
+     "0000000000000000"},  // exact 2^-1022*(1-2^-53), rounded up by IEEE
     {"div 3ff0000000000000 000fffffffffffff", "E11"},
     {"div 0008000000000000 4000000000000000", "0000000000000000"},
     // Mixed precisions: carried out in Double.
@@ -80,7 +82,7 @@ inline constexpr Vector edge_vectors[] = {
     {"round_to_single b80fffffe0000000", "00000000"},  // underflow of a negative value is +0
     {"round_to_single 47efffffe0000000", "7f7fffff"},  // the largest Single
     {"round_to_single 47efffffefffffff", "7f7fffff"},
-    {"round_to_single 47effffff0000000", "E6"},        // a tie rounding up to 2^128
+    {"round_to_single 47effffff0000000", "E6"},  // a tie rounding up to 2^128
     {"round_to_single 8000000000000000", "00000000"},
     {"round_to_single 000fffffffffffff", "00000000"},
     {"round_to_single 3ff0000010000000", "3f800000"},  // 1 + 2^-24: a tie, kept even
@@ -100,8 +102,8 @@ inline constexpr Vector edge_vectors[] = {
     {"to_int16 bf000000", "0"},  // -0.5
     {"to_int16 3efae148", "0"},  // 0.49
     {"to_int16 447a0000", "1000"},
-    {"to_int16 46fffecd", "32767"},  // 32767.4
-    {"to_int16 46ffff00", "E6"},     // 32767.5 rounds to 32768
+    {"to_int16 46fffecd", "32767"},   // 32767.4
+    {"to_int16 46ffff00", "E6"},      // 32767.5 rounds to 32768
     {"to_int16 c7000080", "-32768"},  // -32768.5 rounds to even -32768
     {"to_int16 c7000100", "E6"},
     {"to_int16 40dfffe000000000", "E6"},      // Double 32767.5
@@ -110,11 +112,11 @@ inline constexpr Vector edge_vectors[] = {
     {"to_int16 7fefffffffffffff", "E6"},
     {"to_int16 000fffffffffffff", "0"},
     // Singles around the ends of the hardware rounding's reach (|x| < 2^22).
-    {"to_int16 00400001", "0"},       // zero pattern with fraction bits
+    {"to_int16 00400001", "0"},  // zero pattern with fraction bits
     {"to_int16 80000000", "0"},
     {"to_int16 c6fffe00", "-32767"},
-    {"to_int16 4a800000", "E6"},      // 2^22
-    {"to_int16 cb400000", "E6"},      // -1.5 x 2^23: the rounding sum is zero
+    {"to_int16 4a800000", "E6"},  // 2^22
+    {"to_int16 cb400000", "E6"},  // -1.5 x 2^23: the rounding sum is zero
     {"to_int16 cb7fffff", "E6"},
     {"to_int16 7fc00000", "E6"},
     // An all-set exponent field is read as the number its bits spell (2^128 for

@@ -38,8 +38,10 @@ TEST(EvalTool, RunsTheEdgeTableAndRejectsUnreadableLines) {
   const std::filesystem::path tool = FERROWICK_EVAL;
   if (!std::filesystem::exists(tool)) GTEST_SKIP() << "ferrowick-eval not built: " << tool;
   const std::filesystem::path directory = std::filesystem::temp_directory_path();
-  const std::filesystem::path input = directory / ("ferrowick-eval-in-" + std::to_string(std::random_device{}()));
-  const std::filesystem::path output = directory / ("ferrowick-eval-out-" + std::to_string(std::random_device{}()));
+  const std::filesystem::path input =
+      directory / ("ferrowick-eval-in-" + std::to_string(std::random_device{}()));
+  const std::filesystem::path output =
+      directory / ("ferrowick-eval-out-" + std::to_string(std::random_device{}()));
 
   std::vector<cases::Vector> vectors(std::begin(cases::edge_vectors), std::end(cases::edge_vectors));
   vectors.insert(vectors.end(), std::begin(unreadable_lines), std::end(unreadable_lines));
@@ -47,7 +49,8 @@ TEST(EvalTool, RunsTheEdgeTableAndRejectsUnreadableLines) {
     std::ofstream lines(input, std::ios::binary);
     for (const cases::Vector& vector : vectors) lines << vector.line << '\n';
   }
-  const std::string command = "'" + tool.string() + "' < '" + input.string() + "' > '" + output.string() + "'";
+  const std::string command =
+      "'" + tool.string() + "' < '" + input.string() + "' > '" + output.string() + "'";
   ASSERT_EQ(std::system(command.c_str()), 0) << command;
 
   std::ifstream results(output, std::ios::binary);

@@ -85,7 +85,7 @@ TEST(FunctionAccuracy, Power) {
     double bound;
   };
   const PowerRange ranges[] = {
-      {0.5f, 2.0f, -8.0f, 8.0f, 2},   // the workload squares values in this range
+      {0.5f, 2.0f, -8.0f, 8.0f, 2},  // the workload squares values in this range
       {0.1f, 10.0f, -30.0f, 30.0f, 2},
       {1.0e-3f, 1.0e3f, -12.0f, 12.0f, 2},
   };
@@ -98,14 +98,16 @@ TEST(FunctionAccuracy, Power) {
     for (int i = 0; i < samples; ++i) {
       const Single b(static_cast<float>(std::exp(base(random))));
       const Single y(static_cast<float>(exponent(random)));
-      const long double error = ulps(power_single(b, y), std::pow(static_cast<long double>(b.native()), y.native()));
+      const long double error =
+          ulps(power_single(b, y), std::pow(static_cast<long double>(b.native()), y.native()));
       if (error > worst.ulps) {
         worst = {error, b.native()};
         worst_exponent = y.native();
       }
     }
-    std::printf("  power_single base [%g, %g] exponent [%g, %g]: worst %.2Lf ulp at %.9Lg ^ %.9Lg\n", r.base_low,
-                r.base_high, r.exponent_low, r.exponent_high, worst.ulps, worst.argument, worst_exponent);
+    std::printf("  power_single base [%g, %g] exponent [%g, %g]: worst %.2Lf ulp at %.9Lg ^ %.9Lg\n",
+                r.base_low, r.base_high, r.exponent_low, r.exponent_high, worst.ulps, worst.argument,
+                worst_exponent);
     EXPECT_LE(worst.ulps, r.bound);
   }
 }

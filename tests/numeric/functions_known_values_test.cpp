@@ -27,21 +27,21 @@ struct UnaryCase {
 };
 
 const UnaryCase unary_cases[] = {
-    {"floor", floor_single, 0x402CCCCD, value(0x40000000)},  // 2.7 -> 2.0
-    {"floor", floor_single, 0xC0200000, value(0xC0400000)},  // -2.5 -> -3.0
-    {"floor", floor_single, 0xBF000000, value(0xBF800000)},  // -0.5 -> -1.0
-    {"floor", floor_single, 0xC0400000, value(0xC0400000)},  // -3.0 -> -3.0
-    {"floor", floor_single, 0x3E99999A, value(0x00000000)},  // 0.3 -> +0
-    {"floor", floor_single, 0x80000000, value(0x80000000)},  // -0 -> -0
-    {"floor", floor_single, 0x4B800000, value(0x4B800000)},  // 16777216 unchanged
-    {"floor", floor_single, 0xCAFFFFFF, value(0xCB000000)},  // -8388607.5 -> -8388608
-    {"floor", floor_single, 0xCB000001, value(0xCB000001)},  // from 2^23 on: unchanged
-    {"sine", sine_single, 0x39D1B717, value(0x39D1B717)},    // 0.0004 unchanged
-    {"sine", sine_single, 0x80000000, value(0x80000000)},    // -0 unchanged
+    {"floor", floor_single, 0x402CCCCD, value(0x40000000)},    // 2.7 -> 2.0
+    {"floor", floor_single, 0xC0200000, value(0xC0400000)},    // -2.5 -> -3.0
+    {"floor", floor_single, 0xBF000000, value(0xBF800000)},    // -0.5 -> -1.0
+    {"floor", floor_single, 0xC0400000, value(0xC0400000)},    // -3.0 -> -3.0
+    {"floor", floor_single, 0x3E99999A, value(0x00000000)},    // 0.3 -> +0
+    {"floor", floor_single, 0x80000000, value(0x80000000)},    // -0 -> -0
+    {"floor", floor_single, 0x4B800000, value(0x4B800000)},    // 16777216 unchanged
+    {"floor", floor_single, 0xCAFFFFFF, value(0xCB000000)},    // -8388607.5 -> -8388608
+    {"floor", floor_single, 0xCB000001, value(0xCB000001)},    // from 2^23 on: unchanged
+    {"sine", sine_single, 0x39D1B717, value(0x39D1B717)},      // 0.0004 unchanged
+    {"sine", sine_single, 0x80000000, value(0x80000000)},      // -0 unchanged
     {"cosine", cosine_single, 0x39D1B717, value(0x3F800000)},  // 0.0004 -> 1.0
     {"cosine", cosine_single, 0x00000000, value(0x3F800000)},  // 0 -> 1.0
-    {"sine", sine_single, 0x4D000000, error(e5)},            // 2^27
-    {"sine", sine_single, 0xCD000000, error(e5)},            // -2^27
+    {"sine", sine_single, 0x4D000000, error(e5)},              // 2^27
+    {"sine", sine_single, 0xCD000000, error(e5)},              // -2^27
     {"cosine", cosine_single, 0x4D000000, error(e5)},
     {"tangent", tangent_single, 0x4D000000, error(e5)},
     {"tangent", tangent_single, 0x39D1B717, value(0x39D1B717)},  // below 2^-11: itself
@@ -116,8 +116,9 @@ const PowerCase power_cases[] = {
 
 TEST(FunctionKnownValues, Power) {
   for (const PowerCase& c : power_cases) {
-    EXPECT_EQ(outcome_of([&] { return power_single(Single::from_bits(c.base), Single::from_bits(c.exponent)); }),
-              c.expected)
+    EXPECT_EQ(
+        outcome_of([&] { return power_single(Single::from_bits(c.base), Single::from_bits(c.exponent)); }),
+        c.expected)
         << std::hex << c.base << " ^ " << c.exponent;
   }
 }
@@ -152,10 +153,10 @@ struct DoubleCase {
 };
 
 const DoubleCase double_cases[] = {
-    {"sine", sine_double, 0x41A0000000000000, error(e5)},         // 2^27
-    {"sine", sine_double, 0xC1A0000000000000, error(e5)},         // -2^27
-    {"sine", sine_double, 0x3E4FFFFFFFFFFFFF, value(0x3E4FFFFFFFFFFFFF)},  // below 2^-26: itself
-    {"sine", sine_double, 0x8000000000000000, value(0x8000000000000000)},  // -0
+    {"sine", sine_double, 0x41A0000000000000, error(e5)},                   // 2^27
+    {"sine", sine_double, 0xC1A0000000000000, error(e5)},                   // -2^27
+    {"sine", sine_double, 0x3E4FFFFFFFFFFFFF, value(0x3E4FFFFFFFFFFFFF)},   // below 2^-26: itself
+    {"sine", sine_double, 0x8000000000000000, value(0x8000000000000000)},   // -0
     {"logarithm", natural_logarithm_double, 0x3FF0000000000000, value(0)},  // ln 1 = +0
     {"logarithm", natural_logarithm_double, 0x0000000000000000, error(e5)},
     {"logarithm", natural_logarithm_double, 0x8000000000000000, error(e5)},
@@ -168,7 +169,8 @@ TEST(FunctionKnownValues, Double) {
         << c.function << " " << std::hex << c.argument;
   }
   const Double just_below = Double::from_bits(0x419FFFFFFFFFFFFF);  // 2^27 - 2^-25
-  EXPECT_NEAR(sine_double(just_below).native(), std::sin(static_cast<long double>(just_below.native())), 1e-12);
+  EXPECT_NEAR(sine_double(just_below).native(), std::sin(static_cast<long double>(just_below.native())),
+              1e-12);
 }
 
 }  // namespace

@@ -23,8 +23,8 @@ mpq_class truncated_to_bits(const mpq_class& v, int bits) {
                  static_cast<long>(mpz_sizeinbase(magnitude.get_den_mpz_t(), 2));
   if (magnitude < exact::power_of_two(leading)) --leading;
   const mpq_class scaled = magnitude * exact::power_of_two(bits - 1 - leading);
-  const mpq_class kept = mpq_class(mpz_class(scaled.get_num() / scaled.get_den())) *
-                         exact::power_of_two(leading - bits + 1);
+  const mpq_class kept =
+      mpq_class(mpz_class(scaled.get_num() / scaled.get_den())) * exact::power_of_two(leading - bits + 1);
   return v < 0 ? mpq_class(-kept) : kept;
 }
 
@@ -62,7 +62,8 @@ TEST(SplitHighLowSingle, ProductsAreSplitExactly) {
   std::uniform_int_distribution<std::uint32_t> fraction(0, 0x7FFFFF);
   std::uniform_int_distribution<std::uint32_t> field(100, 150);
   for (int i = 0; i < 20000; ++i) {
-    const auto a = std::bit_cast<float>((field(random) << 23) | fraction(random) | (i % 2 ? 0x80000000u : 0u));
+    const auto a =
+        std::bit_cast<float>((field(random) << 23) | fraction(random) | (i % 2 ? 0x80000000u : 0u));
     const auto b = std::bit_cast<float>((field(random) << 23) | fraction(random));
     expect_single_split(static_cast<double>(a) * b, 1.0);
   }
@@ -109,7 +110,8 @@ TEST(SplitHighLowDouble, LogarithmQuotientsAreSplitExactly) {
     q.scale = 1;
     const mpq_class value = mpq_class(mpz_class(static_cast<unsigned long>(q.numerator)) * 2,
                                       mpz_class(static_cast<unsigned long>(q.denominator)));
-    const ExpectedSplit want = expected_split(q.negative ? mpq_class(-value) : value, exact::double_format, 13);
+    const ExpectedSplit want =
+        expected_split(q.negative ? mpq_class(-value) : value, exact::double_format, 13);
     const DoubleSplit got = split_high_low_double(q);
     ASSERT_EQ(got.rounded.bits(), want.rounded) << m;
     ASSERT_EQ(got.high.bits(), want.high) << m;

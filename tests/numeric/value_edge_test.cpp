@@ -31,9 +31,9 @@ TEST(GreaterTest, StrictlyGreaterOnlyAndExactAcrossPrecisions) {
   EXPECT_TRUE(is_greater(Single::from_bits(0x41200001), ten));
   EXPECT_FALSE(is_greater(Single::from_bits(0x411FFFFF), ten));
   const Double double_tenth = Double::from_bits(0x3FB999999999999A);
-  EXPECT_TRUE(is_greater(Single::from_bits(0x3DCCCCCD), double_tenth));   // Single 0.1 rounds up
+  EXPECT_TRUE(is_greater(Single::from_bits(0x3DCCCCCD), double_tenth));  // Single 0.1 rounds up
   EXPECT_FALSE(is_greater(Single::from_bits(0x3DCCCCCC), double_tenth));
-  EXPECT_FALSE(is_greater(Single::from_bits(0x80000000), Double()));      // -0 is not above +0
+  EXPECT_FALSE(is_greater(Single::from_bits(0x80000000), Double()));  // -0 is not above +0
   try {
     (void)is_greater(Single::from_bits(0x7F800000), ten);
     ADD_FAILURE() << "no error for an all-set exponent field";
@@ -45,17 +45,20 @@ TEST(GreaterTest, StrictlyGreaterOnlyAndExactAcrossPrecisions) {
 // The loop test decides most cases against a positive limit on the bit
 // patterns alone; it must agree with the full comparison everywhere.
 TEST(GreaterTest, AgreesWithTheFullComparison) {
-  const std::uint32_t limits[] = {0x447A0000, 0x3F800000, 0x00800000, 0x7F7FFFFF, 0x00000000, 0xC1200000, 0x00400000};
+  const std::uint32_t limits[] = {0x447A0000, 0x3F800000, 0x00800000, 0x7F7FFFFF,
+                                  0x00000000, 0xC1200000, 0x00400000};
   const std::uint32_t values[] = {0x00000000, 0x80000000, 0x00000001, 0x807FFFFF, 0x00800000, 0x3F800000,
                                   0x447A0000, 0x447A0001, 0x4479FFFF, 0x7F7FFFFF, 0xC47A0000, 0xFF7FFFFF};
   for (const std::uint32_t limit : limits) {
     for (const std::uint32_t value : values) {
       const Single v = Single::from_bits(value), l = Single::from_bits(limit);
-      EXPECT_EQ(is_greater(v, l), compare_values(v, l) == Relation::Greater) << std::hex << value << " " << limit;
+      EXPECT_EQ(is_greater(v, l), compare_values(v, l) == Relation::Greater)
+          << std::hex << value << " " << limit;
     }
   }
   for (const std::uint32_t all_set : {0x7F800000u, 0xFF800000u, 0xFFFFFFFFu, 0x7FC00000u}) {
-    EXPECT_THROW((void)is_greater(Single::from_bits(all_set), Single(1000.0f)), RuntimeError) << std::hex << all_set;
+    EXPECT_THROW((void)is_greater(Single::from_bits(all_set), Single(1000.0f)), RuntimeError)
+        << std::hex << all_set;
   }
 }
 

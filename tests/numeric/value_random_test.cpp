@@ -35,24 +35,22 @@ class Operands {
     const std::uint64_t mask = (std::uint64_t{1} << layout.fraction_bits) - 1;
     const std::uint64_t bits = random_() & mask;
     switch (uniform(0, 3)) {
-      case 0:
-        return bits;
+      case 0: return bits;
       case 1: {  // only the top k bits may be set
         const int k = uniform(0, layout.fraction_bits);
         return k == 0 ? 0 : bits & (mask << (layout.fraction_bits - k)) & mask;
       }
       case 2:  // the low bits all ones
         return bits | (mask >> uniform(0, layout.fraction_bits));
-      default:
-        return bits & ~(mask >> uniform(0, layout.fraction_bits));
+      default: return bits & ~(mask >> uniform(0, layout.fraction_bits));
     }
   }
 
   Operand make(bool is_double, int field, bool negative, std::uint64_t fraction) {
     const Layout layout = layout_of(is_double);
     const int sign_shift = is_double ? 63 : 31;
-    return {(std::uint64_t{negative} << sign_shift) | (static_cast<std::uint64_t>(field) << layout.fraction_bits) |
-                fraction,
+    return {(std::uint64_t{negative} << sign_shift) |
+                (static_cast<std::uint64_t>(field) << layout.fraction_bits) | fraction,
             is_double};
   }
 
@@ -113,9 +111,7 @@ class Operands {
                       : op == Op::Div ? left_field + layout.bias - uniform(-1, 2)
                                       : uniform(1, 3);
         break;
-      default:
-        right_field = uniform(1, top);
-        break;
+      default: right_field = uniform(1, top); break;
     }
     c.right = with_field(right_double, right_field, layout);
     const Layout right_own = layout_of(right_double);
@@ -127,7 +123,8 @@ class Operands {
       c.right.bits ^= (c.right.bits ^ left_fraction) & ((std::uint64_t{1} << right_own.fraction_bits) - 1);
       c.right.bits ^= random_() & 3;
     }
-    if (op == Op::Mul && left_double == right_double && chance(8)) c = product_just_below_smallest_normal(left_double);
+    if (op == Op::Mul && left_double == right_double && chance(8))
+      c = product_just_below_smallest_normal(left_double);
     if (chance(16)) c.left = zero_pattern(left_double);
     if (chance(16)) c.right = zero_pattern(right_double);
     return c;
@@ -155,7 +152,8 @@ struct Reach {
 void check_binary(Op op, std::uint64_t seed, Reach reach) {
   Operands operands(seed);
   for (const Mix mix : mixes) {
-    SCOPED_TRACE(testing::Message() << "left double " << mix.left_double << ", right double " << mix.right_double);
+    SCOPED_TRACE(testing::Message() << "left double " << mix.left_double << ", right double "
+                                    << mix.right_double);
     Coverage coverage;
     for (int i = 0; i < cases_per_mix; ++i) {
       const Case c = operands.binary(op, mix.left_double, mix.right_double);
@@ -203,8 +201,10 @@ TEST(RandomAgainstExact, RoundToSingle) {
 TEST(RandomAgainstExact, WidenToDouble) {
   Operands operands(17);
   for (int i = 0; i < cases_per_mix; ++i) {
-    Case c{Op::Widen, operands.make(false, operands.uniform(0, 254), operands.chance(2),
-                                    operands.fraction(single_layout)), {}};
+    Case c{
+        Op::Widen,
+        operands.make(false, operands.uniform(0, 254), operands.chance(2), operands.fraction(single_layout)),
+        {}};
     ASSERT_EQ(implementation(c), reference(c)) << describe(c);
   }
 }

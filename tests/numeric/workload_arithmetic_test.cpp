@@ -26,15 +26,18 @@ TEST(ArithmeticWorkload, EveryIterationOfARun) {
   int iterations = 0;
   // The driver's counters: Single loops from 1.0, left when past the limit.
   for (Single pass(1.0f); !is_greater(pass, Single(200.0f)); pass = pass + Single(1.0f)) {
-    for (Single iteration(1.0f); !is_greater(iteration, Single(300.0f)); iteration = iteration + Single(1.0f)) {
+    for (Single iteration(1.0f); !is_greater(iteration, Single(300.0f));
+         iteration = iteration + Single(1.0f)) {
       run_arithmetic_workload(vars, pass, iteration);
       ++iterations;
       const Single y4 = statement_4_y(pass, shadow);
       const Single argument = y4 + Single(2.0f);
       ASSERT_EQ(vars.x.bits(), 0xBFFF9933u);
       ASSERT_EQ(vars.y.native(), 4.0f);
-      ASSERT_EQ(vars.z.bits(), natural_logarithm_single(argument).bits()) << pass.native() << " " << iteration.native();
-      worst_ulps = std::max(worst_ulps, function_tests::ulps(vars.z, std::log(static_cast<long double>(argument.native()))));
+      ASSERT_EQ(vars.z.bits(), natural_logarithm_single(argument).bits())
+          << pass.native() << " " << iteration.native();
+      worst_ulps = std::max(
+          worst_ulps, function_tests::ulps(vars.z, std::log(static_cast<long double>(argument.native()))));
     }
   }
   EXPECT_EQ(iterations, 60000);

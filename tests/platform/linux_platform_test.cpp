@@ -3,8 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cerrno>
+#include <chrono>
 #include <csignal>
 #include <cstring>
 #include <deque>
@@ -26,7 +26,8 @@ TEST(LinuxPlatform, MemoryIsGrantedZeroedAndAligned) {
   ASSERT_EQ(region.grant, MemoryGrant::Granted);
   ASSERT_EQ(region.bytes.size(), 640u * 1024 + 8);
   EXPECT_EQ(reinterpret_cast<std::uintptr_t>(region.bytes.data()) % 16, 0u);
-  EXPECT_TRUE(std::all_of(region.bytes.begin(), region.bytes.end(), [](std::byte b) { return b == std::byte{0}; }));
+  EXPECT_TRUE(
+      std::all_of(region.bytes.begin(), region.bytes.end(), [](std::byte b) { return b == std::byte{0}; }));
   region.bytes.back() = std::byte{1};  // writable to the last byte
   EXPECT_EQ(platform().obtain_memory(0).grant, MemoryGrant::Refused);
 }
@@ -56,7 +57,8 @@ TEST(LinuxPlatform, DivideFaultsEndTheBodyAndLeaveTheTrapUsable) {
   };
   EXPECT_FALSE(linux.run_trapping_divide_faults(faulting, &reached));
   EXPECT_EQ(reached, 1);
-  EXPECT_TRUE(linux.run_trapping_divide_faults([](void* context) { *static_cast<int*>(context) = 3; }, &reached));
+  EXPECT_TRUE(
+      linux.run_trapping_divide_faults([](void* context) { *static_cast<int*>(context) = 3; }, &reached));
   EXPECT_EQ(reached, 3);
   auto throwing = [](void*) { throw std::runtime_error("passes through"); };
   EXPECT_THROW(linux.run_trapping_divide_faults(throwing, nullptr), std::runtime_error);
@@ -165,7 +167,9 @@ class ScriptedKeyboard : public ::testing::Test {
 constexpr int ready = sys::input::ready;
 
 TEST_F(ScriptedKeyboard, KeysAreDecodedAndWaitingDoesNotRemoveThem) {
-  keyboard = {{ready, "\x1b[A" "q"}};
+  keyboard = {{ready,
+               "\x1b[A"
+               "q"}};
   LinuxPlatform linux;
   EXPECT_TRUE(linux.key_waiting());
   EXPECT_TRUE(linux.key_waiting());

@@ -106,10 +106,10 @@ TEST_F(ThroughSeam, CellsAreAddressedColouredAndShownAsTheirGlyphs) {
   screen.flush();
   take_written();
   screen.put(1, 1, Cell{'A', 4});
-  screen.put(1, 2, Cell{'B', 4});     // next to the last: no cursor move, no colour change
+  screen.put(1, 2, Cell{'B', 4});      // next to the last: no cursor move, no colour change
   screen.put(25, 80, Cell{0xC9, 13});  // the bottom right corner, autowrap being off
-  screen.put(3, 5, Cell{0, 4});       // code 0 shows as a blank
-  screen.set_cursor(7, 81);           // a pending wrap stays in the last column
+  screen.put(3, 5, Cell{0, 4});        // code 0 shows as a blank
+  screen.set_cursor(7, 81);            // a pending wrap stays in the last column
   screen.flush();
   EXPECT_EQ(take_written(), "\x1b[1;1H\x1b[31mAB\x1b[25;80H\x1b[95m\xe2\x95\x94\x1b[3;5H\x1b[31m \x1b[7;80H");
 }
@@ -133,9 +133,9 @@ TEST(Cp437, GlyphsAreUtf8) {
   const struct {
     std::uint8_t code;
     std::string_view utf8;
-  } glyphs[] = {{0, " "},          {1, "\u263a"},  {3, "\u2665"},  {31, "\u25bc"}, {' ', " "},
-                {'~', "~"},        {127, "\u2302"}, {128, "\u00c7"}, {0xB0, "\u2591"}, {0xC4, "\u2500"},
-                {0xDB, "\u2588"},  {0xE1, "\u00df"}, {0xE6, "\u00b5"}, {0xFE, "\u25a0"}, {0xFF, "\u00a0"}};
+  } glyphs[] = {{0, " "},         {1, "\u263a"},    {3, "\u2665"},    {31, "\u25bc"},   {' ', " "},
+                {'~', "~"},       {127, "\u2302"},  {128, "\u00c7"},  {0xB0, "\u2591"}, {0xC4, "\u2500"},
+                {0xDB, "\u2588"}, {0xE1, "\u00df"}, {0xE6, "\u00b5"}, {0xFE, "\u25a0"}, {0xFF, "\u00a0"}};
   for (const auto& glyph : glyphs) EXPECT_EQ(cp437_glyph(glyph.code), glyph.utf8) << int(glyph.code);
 }
 
@@ -238,11 +238,26 @@ TEST(TermShowsColour, ColourTerminalsByName) {
   const struct {
     std::string_view term;
     bool colour;
-  } names[] = {{"", false},           {"dumb", false},         {"vt100", false},       {"vt220", false},
-               {"xterm-mono", false}, {"screen-m", false},     {"xterminal", false},   {"sterm", false},
-               {"xterm", true},       {"xterm-256color", true}, {"screen", true},      {"screen.xterm-256color", true},
-               {"tmux-256color", true}, {"linux", true},       {"rxvt-unicode", true}, {"st-256color", true},
-               {"vt100-color", true}, {"putty", true},         {"alacritty", true},    {"xterm-kitty", true}};
+  } names[] = {{"", false},
+               {"dumb", false},
+               {"vt100", false},
+               {"vt220", false},
+               {"xterm-mono", false},
+               {"screen-m", false},
+               {"xterminal", false},
+               {"sterm", false},
+               {"xterm", true},
+               {"xterm-256color", true},
+               {"screen", true},
+               {"screen.xterm-256color", true},
+               {"tmux-256color", true},
+               {"linux", true},
+               {"rxvt-unicode", true},
+               {"st-256color", true},
+               {"vt100-color", true},
+               {"putty", true},
+               {"alacritty", true},
+               {"xterm-kitty", true}};
   for (const auto& name : names) EXPECT_EQ(term_shows_colour(name.term), name.colour) << name.term;
 }
 

@@ -6,9 +6,7 @@ std::uint32_t exponent_field(std::uint64_t bits, BinaryFormat format) {
   return static_cast<std::uint32_t>(bits >> format.fraction_bits) & format.all_set();
 }
 
-bool sign_bit(std::uint64_t bits, BinaryFormat format) {
-  return ((bits >> format.sign_shift()) & 1) != 0;
-}
+bool sign_bit(std::uint64_t bits, BinaryFormat format) { return ((bits >> format.sign_shift()) & 1) != 0; }
 
 mpq_class power_of_two(long exponent) {
   mpq_class result(1);

@@ -77,7 +77,8 @@ inline std::string reference_number_text(std::uint32_t bits) {
 
   const long last_place = e - n + 1;  // value = seven * 10^last_place
   if (e <= 6 && last_place >= -7) {
-    if (last_place >= 0) return sign + mpz_class(seven * ten_to(static_cast<unsigned long>(last_place))).get_str();
+    if (last_place >= 0)
+      return sign + mpz_class(seven * ten_to(static_cast<unsigned long>(last_place))).get_str();
     const auto places = static_cast<unsigned long>(-last_place);
     const mpz_class whole = seven / ten_to(places);
     std::string after = mpz_class(seven % ten_to(places)).get_str();

@@ -16,9 +16,10 @@ std::string number_text(Operands operands) {
 
 std::string clock_reading(Operands operands) {
   expect_operands(operands, 4);
-  const platform::TimeOfDay time{
-      static_cast<int>(parse_integer(operands[0], 1, 0, 23)), static_cast<int>(parse_integer(operands[1], 2, 0, 59)),
-      static_cast<int>(parse_integer(operands[2], 3, 0, 59)), static_cast<int>(parse_integer(operands[3], 4, 0, 99))};
+  const platform::TimeOfDay time{static_cast<int>(parse_integer(operands[0], 1, 0, 23)),
+                                 static_cast<int>(parse_integer(operands[1], 2, 0, 59)),
+                                 static_cast<int>(parse_integer(operands[2], 3, 0, 59)),
+                                 static_cast<int>(parse_integer(operands[3], 4, 0, 99))};
   return format_bits(seconds_since_midnight(time));
 }
 

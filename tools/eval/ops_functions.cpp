@@ -67,7 +67,8 @@ std::string arithmetic_workload(Operands operands) {
   std::int64_t done = 0;
   const Single one(1.0f);
   for (Single pass = one; done < count && !is_greater(pass, Single(200.0f)); pass = pass + one) {
-    for (Single iteration = one; done < count && !is_greater(iteration, Single(300.0f)); iteration = iteration + one) {
+    for (Single iteration = one; done < count && !is_greater(iteration, Single(300.0f));
+         iteration = iteration + one) {
       run_arithmetic_workload(vars, pass, iteration);
       ++done;
       lines += format_bits(vars.x) + " " + format_bits(vars.y) + " " + format_bits(vars.z) + "\n";

@@ -35,12 +35,9 @@ std::string compare(Operands operands) {
   const Value value = parse_value(operands[0], 1);
   const Value against = parse_value(operands[1], 2);
   switch (std::visit([](auto a, auto b) { return compare_values(a, b); }, value, against)) {
-    case Relation::Less:
-      return "LT";
-    case Relation::Equal:
-      return "EQ";
-    case Relation::Greater:
-      return "GT";
+    case Relation::Less: return "LT";
+    case Relation::Equal: return "EQ";
+    case Relation::Greater: return "GT";
   }
   return "? no relation";
 }

@@ -37,7 +37,8 @@ Value parse_value(std::string_view word, int position) {
   // from_chars would take a leading '-' or accept "0x"-less words of any
   // width; the digit count and the character set are checked here.
   const bool all_hex = word.find_first_not_of("0123456789abcdefABCDEF") == std::string_view::npos;
-  if (all_hex && word.size() == 8 && parse_hex(word, bits)) return Single::from_bits(static_cast<std::uint32_t>(bits));
+  if (all_hex && word.size() == 8 && parse_hex(word, bits))
+    return Single::from_bits(static_cast<std::uint32_t>(bits));
   if (all_hex && word.size() == 16 && parse_hex(word, bits)) return Double::from_bits(bits);
   throw BadLine(operand_reason(position, "8 or 16 hex digits"));
 }
@@ -61,8 +62,8 @@ std::int64_t parse_integer(std::string_view word, int position, std::int64_t min
   const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), number);
   if (digits.empty() || error != std::errc() || end != digits.data() + digits.size() || number < minimum ||
       number > maximum) {
-    throw BadLine(operand_reason(position, "an integer from " + std::to_string(minimum) + " to " +
-                                               std::to_string(maximum)));
+    throw BadLine(operand_reason(
+        position, "an integer from " + std::to_string(minimum) + " to " + std::to_string(maximum)));
   }
   return number;
 }

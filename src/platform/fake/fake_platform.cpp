@@ -12,7 +12,8 @@ FakePlatform::FakePlatform() {
 
 std::string FakePlatform::screen_row(int row) const {
   std::string text;
-  for (const Cell& cell : screen.at(static_cast<std::size_t>(row - 1))) text.push_back(static_cast<char>(cell.ch));
+  for (const Cell& cell : screen.at(static_cast<std::size_t>(row - 1)))
+    text.push_back(static_cast<char>(cell.ch));
   return text;
 }
 

@@ -30,13 +30,13 @@ class FakePlatform final : public Platform {
   bool colour_screen = true;
   MemoryGrant memory_grant = MemoryGrant::Granted;
   std::size_t memory_available = 640 * 1024;  // bytes the fake grants at most
-  std::deque<KeyPress> keys;                    // the keyboard buffer
-  std::deque<std::uint8_t> input;               // redirected standard input
-  std::deque<TimeOfDay> times;                  // local_time readings; last one repeats
+  std::deque<KeyPress> keys;                  // the keyboard buffer
+  std::deque<std::uint8_t> input;             // redirected standard input
+  std::deque<TimeOfDay> times;                // local_time readings; last one repeats
 
   // ---- record --------------------------------------------------------------
-  std::string output;                 // every byte of write_output, in order
-  std::vector<std::string> events;    // one line per call, in order ("screen_open", "write:...")
+  std::string output;               // every byte of write_output, in order
+  std::vector<std::string> events;  // one line per call, in order ("screen_open", "write:...")
   std::array<std::array<Cell, ScreenModel::columns>, ScreenModel::rows> screen{};  // as drawn
   bool screen_is_open = false;
   bool keyboard_is_open = false;

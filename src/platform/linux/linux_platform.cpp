@@ -1,5 +1,6 @@
 #include "platform/linux/linux_platform.h"
 
+#include <fcntl.h>
 #include <setjmp.h>
 #include <signal.h>
 #include <sys/ioctl.h>
@@ -7,7 +8,6 @@
 #include <sys/utsname.h>
 #include <termios.h>
 #include <time.h>
-#include <fcntl.h>
 #include <unistd.h>
 
 #include <array>
@@ -27,19 +27,19 @@ namespace {
 // One terminal session per process. Handlers read only these atomics and the
 // two termios records, which are written before the flags that publish them.
 struct Session {
-  std::atomic<int> screen_active{0};    // alternate screen and the rest in effect
-  std::atomic<int> raw_active{0};       // raw keyboard mode in effect
-  std::atomic<int> given_back{0};       // the terminal was restored for good
+  std::atomic<int> screen_active{0};  // alternate screen and the rest in effect
+  std::atomic<int> raw_active{0};     // raw keyboard mode in effect
+  std::atomic<int> given_back{0};     // the terminal was restored for good
   std::atomic<int> resize_pending{0};
   std::atomic<int> continue_pending{0};
   std::atomic<sigjmp_buf*> divide_trap{nullptr};
   termios original{};
   termios raw{};
-  int wake_read = -1;   // a self-pipe: handlers wake a wait_key in poll()
+  int wake_read = -1;  // a self-pipe: handlers wake a wait_key in poll()
   int wake_write = -1;
-  struct sigaction saved_break{};
+  struct sigaction saved_break {};
   bool break_saved = false;
-  struct sigaction saved_divide{};
+  struct sigaction saved_divide {};
   bool divide_saved = false;
   std::terminate_handler previous_terminate = nullptr;
   bool installed = false;  // handlers, pipe and terminate handler are in place
@@ -52,9 +52,9 @@ static_assert(std::atomic<sigjmp_buf*>::is_always_lock_free);
 
 // Signals whose default action ends the process. The program sends itself
 // none of them; each puts the terminal back before the process ends by it.
-constexpr std::array ending_signals = {SIGHUP,  SIGINT,  SIGQUIT,   SIGTERM, SIGALRM, SIGUSR1,
-                                       SIGUSR2, SIGXCPU, SIGXFSZ,   SIGVTALRM, SIGPROF,
-                                       SIGSEGV, SIGBUS,  SIGABRT,   SIGILL,  SIGFPE,  SIGSYS};
+constexpr std::array ending_signals = {SIGHUP,  SIGINT,  SIGQUIT, SIGTERM,   SIGALRM, SIGUSR1,
+                                       SIGUSR2, SIGXCPU, SIGXFSZ, SIGVTALRM, SIGPROF, SIGSEGV,
+                                       SIGBUS,  SIGABRT, SIGILL,  SIGFPE,    SIGSYS};
 
 // Async-signal-safe: write(2) until done or failed.
 void write_direct(std::string_view bytes) noexcept {
@@ -196,7 +196,8 @@ void install_over_default(int sig, void (*handler)(int), int flags) {
 std::uint64_t monotonic_ms() {
   timespec now{};
   (void)::clock_gettime(CLOCK_MONOTONIC, &now);
-  return static_cast<std::uint64_t>(now.tv_sec) * 1000u + static_cast<std::uint64_t>(now.tv_nsec) / 1'000'000u;
+  return static_cast<std::uint64_t>(now.tv_sec) * 1000u +
+         static_cast<std::uint64_t>(now.tv_nsec) / 1'000'000u;
 }
 
 struct TerminalSize {
@@ -219,7 +220,8 @@ void drain_wake_pipe() {
 }
 
 bool name_or_family(std::string_view term, std::string_view family) {
-  return term == family || (term.size() > family.size() && term.starts_with(family) && term[family.size()] == '-');
+  return term == family ||
+         (term.size() > family.size() && term.starts_with(family) && term[family.size()] == '-');
 }
 
 }  // namespace
@@ -229,8 +231,8 @@ bool term_shows_colour(std::string_view term) {
   if (term.find("-mono") != std::string_view::npos || term.ends_with("-m")) return false;
   if (term.find("color") != std::string_view::npos || term.find("256") != std::string_view::npos) return true;
   constexpr std::array<std::string_view, 18> colour_families = {
-      "xterm", "screen", "tmux",  "rxvt", "linux", "vte",  "gnome",      "konsole", "putty",
-      "alacritty", "kitty", "foot", "st", "wezterm", "ansi", "cygwin", "ms-terminal", "mintty"};
+      "xterm",     "screen", "tmux", "rxvt", "linux",   "vte",  "gnome",  "konsole",     "putty",
+      "alacritty", "kitty",  "foot", "st",   "wezterm", "ansi", "cygwin", "ms-terminal", "mintty"};
   for (const std::string_view family : colour_families) {
     if (name_or_family(term, family)) return true;
   }

@@ -138,9 +138,7 @@ void TerminalScreen::draw_rows(int first, int last) {
   }
 }
 
-void TerminalScreen::move_to_model_cursor() {
-  set_cursor(model_->cursor_row(), model_->cursor_column());
-}
+void TerminalScreen::move_to_model_cursor() { set_cursor(model_->cursor_row(), model_->cursor_column()); }
 
 void TerminalScreen::flush() {
   if (rows_stale_ && is_open()) {

@@ -58,7 +58,9 @@ class TerminalScreen {
   static constexpr std::string_view restore_sequence = "\x1b[r\x1b[0m\x1b[?7h\x1b[?25h\x1b[?1049l";
 
  private:
-  [[nodiscard]] bool shows_everything() const { return rows_ >= ScreenModel::rows && columns_ >= ScreenModel::columns; }
+  [[nodiscard]] bool shows_everything() const {
+    return rows_ >= ScreenModel::rows && columns_ >= ScreenModel::columns;
+  }
   void take_over();
   void draw_all();
   void draw_rows(int first, int last);
@@ -72,9 +74,9 @@ class TerminalScreen {
   bool closed_ = false;
   int rows_ = ScreenModel::rows;
   int columns_ = ScreenModel::columns;
-  int cursor_row_ = 0;     // the terminal's cursor; 0 when not known
+  int cursor_row_ = 0;  // the terminal's cursor; 0 when not known
   int cursor_column_ = 0;
-  int colour_ = -1;        // the foreground in effect; -1 when not known
+  int colour_ = -1;          // the foreground in effect; -1 when not known
   bool rows_stale_ = false;  // rows 1-24 must be drawn again from the model
   std::string buffer_;
 };
