@@ -24,7 +24,10 @@ test: build
 test-sanitize: deps
 	cmake --preset sanitize
 	cmake --build build-sanitize -j $(JOBS)
-	ctest --test-dir build-sanitize --output-on-failure -j $(JOBS) -LE e2e
+	# The crash rows of the terminal tests send SIGSEGV, SIGBUS and SIGABRT on
+	# purpose: the program's own handlers must see them, not the sanitizer's.
+	ASAN_OPTIONS=handle_segv=0:handle_sigbus=0:handle_abort=0 \
+	  ctest --test-dir build-sanitize --output-on-failure -j $(JOBS)
 
 # g++ and clang++ at -O0 and -O2, warnings as errors, unit tests in each.
 test-compilers: deps
