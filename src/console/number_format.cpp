@@ -54,7 +54,7 @@ void append_fixed(std::string& text, const Digits& digits) {
   const int n = static_cast<int>(digits.d.size());
   const int e = digits.exponent;
   if (e >= 0) {
-    const auto whole = static_cast<std::size_t>(e + 1);
+    const auto whole = static_cast<std::size_t>(e) + 1;
     text.append(digits.d, 0, whole);
     if (n < e + 1) {
       text.append(whole - digits.d.size(), '0');

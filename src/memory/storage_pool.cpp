@@ -65,6 +65,7 @@ StoragePool::Placement StoragePool::find_highest_gap(std::size_t bytes) const no
 void StoragePool::slide_blocks_to_top() noexcept {
   // Highest first, so a block only ever moves into space already vacated or
   // free; memmove copes with a block overlapping its own new place.
+  if (used_ == 0 || high_ == nullptr) return;  // a pool without a region has no blocks either
   std::byte* next_end = high_;
   for (std::size_t i = 0; i < used_; ++i) {
     Block& block = blocks_[i];

@@ -8,13 +8,13 @@
 namespace ferrowick {
 namespace {
 
-__extension__ typedef unsigned __int128 Wide;
+__extension__ typedef unsigned __int128 Wide;  // NOLINT(modernize-use-using): __extension__ takes no alias
 
 constexpr int double_high_bits = 13;
 
 int bit_length(Wide v) {
   const auto high = static_cast<std::uint64_t>(v >> 64);
-  return high != 0 ? 64 + std::bit_width(high)
+  return high != 0 ? 64 + static_cast<int>(std::bit_width(high))
                    : static_cast<int>(std::bit_width(static_cast<std::uint64_t>(v)));
 }
 
@@ -26,8 +26,9 @@ Double double_from_parts(bool negative, std::uint64_t significand, int exponent)
   if (field >= 2047 || (field == 2046 && significand == (std::uint64_t{1} << 53))) {
     raise_error(error_code::overflow);
   }
+  // field is 1..2046 here, so the field times 2^52 stays below 2^63.
   const std::uint64_t bits =
-      (static_cast<std::uint64_t>(field) << 52) + (significand - (std::uint64_t{1} << 52));
+      static_cast<std::uint64_t>(field) * (std::uint64_t{1} << 52) + (significand - (std::uint64_t{1} << 52));
   return Double::from_bits(bits | (negative ? function_support::double_sign : 0));
 }
 
@@ -40,7 +41,7 @@ struct LongQuotient {
 };
 
 LongQuotient divide(Wide numerator, std::uint64_t denominator, int scale) {
-  const int shift = 55 + std::bit_width(denominator) - bit_length(numerator);
+  const int shift = 55 + static_cast<int>(std::bit_width(denominator)) - bit_length(numerator);
   // Callers keep numerator at most 2^43 times the denominator, so shift >= 12
   // and the shifted numerator stays within 112 bits.
   const Wide shifted = numerator << shift;
@@ -49,8 +50,10 @@ LongQuotient divide(Wide numerator, std::uint64_t denominator, int scale) {
 }
 
 Double rounded_to_double(bool negative, const LongQuotient& q) {
-  const int drop = std::bit_width(q.digits) - 53;
-  const std::uint64_t half = std::uint64_t{1} << (drop - 1);
+  // divide() leaves 55 or 56 digits, so drop is 2 or 3.
+  const int drop = static_cast<int>(std::bit_width(q.digits)) - 53;
+  const std::uint64_t half = std::uint64_t{1}
+                             << (drop - 1);  // NOLINT(clang-analyzer-core.UndefinedBinaryOperatorResult)
   const std::uint64_t rest = q.digits & ((std::uint64_t{1} << drop) - 1);
   std::uint64_t significand = q.digits >> drop;
   if (rest > half || (rest == half && (q.remainder != 0 || (significand & 1) != 0))) ++significand;
@@ -64,7 +67,7 @@ DoubleSplit split_high_low_double(const ExactQuotient& quotient) {
   const LongQuotient q = divide(quotient.numerator, quotient.denominator, quotient.scale);
   const Double rounded = rounded_to_double(quotient.negative, q);
 
-  const int low_digits = std::bit_width(q.digits) - double_high_bits;
+  const int low_digits = static_cast<int>(std::bit_width(q.digits)) - double_high_bits;
   const std::uint64_t high_digits = q.digits >> low_digits;
   const Double high = double_from_parts(quotient.negative, high_digits << (53 - double_high_bits),
                                         q.scale + low_digits - (53 - double_high_bits));

@@ -90,7 +90,8 @@ typename F::ValueType round_and_pack(bool negative, int exponent, Wide magnitude
   }
   if (leading < F::min_exponent) return from_bits<F>(0);
   if (leading > F::max_exponent) raise_error(error_code::overflow);
-  const auto field = static_cast<Bits>(leading + F::bias);
+  const int biased = leading + F::bias;
+  const auto field = static_cast<Bits>(biased);
   return from_bits<F>(static_cast<Bits>(Bits{negative} << F::sign_shift) |
                       static_cast<Bits>(field << F::fraction_bits) |
                       (static_cast<Bits>(significand) & F::fraction_mask));

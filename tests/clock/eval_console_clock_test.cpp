@@ -31,6 +31,7 @@ TEST(EvalConsoleClock, NumberTextAndClockReadings) {
       {"seconds_since_midnight 1 2 3", "? expected 4 operands"},
   };
   std::vector<std::string> lines;
+  lines.reserve(vectors.size());
   for (const Vector& vector : vectors) lines.push_back(vector.line);
   const std::vector<std::string> printed = testing::run_eval(FERROWICK_EVAL, lines);
   ASSERT_EQ(printed.size(), vectors.size());

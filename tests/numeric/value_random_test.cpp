@@ -93,7 +93,7 @@ class Operands {
     Case c{op, make(left_double, uniform(1, own.all_set - 1), chance(2), fraction(own)), {}};
     const int left_field = field_in(c.left, layout);
     const int top = layout.all_set - 1;
-    int right_field = left_field;
+    int right_field = 0;
     switch (uniform(0, 3)) {
       case 0:  // near the shortcut limit, or close together
         right_field = left_field + (chance(2) ? 1 : -1) * (chance(2) ? uniform(layout.shortcut_limit - 2,
