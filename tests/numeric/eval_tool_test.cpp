@@ -2,14 +2,12 @@
 // real ferrowick-eval binary.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <random>
 #include <string>
 #include <vector>
 
 #include "edge_vectors.h"
+#include "support/run_eval.h"
 
 namespace ferrowick {
 namespace {
@@ -35,33 +33,20 @@ const cases::Vector unreadable_lines[] = {
 };
 
 TEST(EvalTool, RunsTheEdgeTableAndRejectsUnreadableLines) {
-  const std::filesystem::path tool = FERROWICK_EVAL;
-  if (!std::filesystem::exists(tool)) GTEST_SKIP() << "ferrowick-eval not built: " << tool;
-  const std::filesystem::path directory = std::filesystem::temp_directory_path();
-  const std::filesystem::path input =
-      directory / ("ferrowick-eval-in-" + std::to_string(std::random_device{}()));
-  const std::filesystem::path output =
-      directory / ("ferrowick-eval-out-" + std::to_string(std::random_device{}()));
-
+  if (!std::filesystem::exists(FERROWICK_EVAL))
+    GTEST_SKIP() << "ferrowick-eval not built: " << FERROWICK_EVAL;
   std::vector<cases::Vector> vectors(std::begin(cases::edge_vectors), std::end(cases::edge_vectors));
   vectors.insert(vectors.end(), std::begin(unreadable_lines), std::end(unreadable_lines));
-  {
-    std::ofstream lines(input, std::ios::binary);
-    for (const cases::Vector& vector : vectors) lines << vector.line << '\n';
-  }
-  const std::string command =
-      "'" + tool.string() + "' < '" + input.string() + "' > '" + output.string() + "'";
-  ASSERT_EQ(std::system(command.c_str()), 0) << command;
+  std::vector<std::string> lines;
+  lines.reserve(vectors.size());
+  for (const cases::Vector& vector : vectors) lines.emplace_back(vector.line);
 
-  std::ifstream results(output, std::ios::binary);
-  std::string result;
-  for (const cases::Vector& vector : vectors) {
-    ASSERT_TRUE(std::getline(results, result)) << "no output line for: " << vector.line;
-    EXPECT_EQ(result, vector.expected) << vector.line;
+  const std::vector<std::string> printed = testing::run_eval(FERROWICK_EVAL, lines);
+  for (std::size_t i = 0; i < vectors.size(); ++i) {
+    ASSERT_LT(i, printed.size()) << "no output line for: " << vectors[i].line;
+    EXPECT_EQ(printed[i], vectors[i].expected) << vectors[i].line;
   }
-  EXPECT_FALSE(std::getline(results, result)) << "extra output: " << result;
-  std::filesystem::remove(input);
-  std::filesystem::remove(output);
+  EXPECT_EQ(printed.size(), vectors.size()) << "extra output: " << printed.back();
 }
 
 }  // namespace
