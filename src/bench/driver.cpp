@@ -1,7 +1,6 @@
 #include "bench/driver.h"
 
 #include "bench/call_sites.h"
-#include "bench/keep.h"
 
 namespace ferrowick {
 namespace {

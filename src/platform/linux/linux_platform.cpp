@@ -108,10 +108,18 @@ void resume_raw_mode() noexcept {
   if (owns_terminal(STDIN_FILENO)) (void)::tcsetattr(STDIN_FILENO, TCSANOW, &session.raw);
 }
 
-void set_default_action(int sig) noexcept {
+// A disposition with its handler, an empty mask and the flags. Only
+// async-signal-safe calls: the stop handler uses it too.
+struct sigaction disposition(void (*handler)(int), int flags = 0) noexcept {
   struct sigaction action {};
-  action.sa_handler = SIG_DFL;
+  action.sa_handler = handler;
   sigemptyset(&action.sa_mask);
+  action.sa_flags = flags;
+  return action;
+}
+
+void set_default_action(int sig) noexcept {
+  const struct sigaction action = disposition(SIG_DFL);
   (void)::sigaction(sig, &action, nullptr);
 }
 
@@ -137,10 +145,7 @@ extern "C" void on_stop_signal(int sig) {
   set_default_action(sig);
   unblock(sig);
   (void)::raise(sig);  // stops here until SIGCONT
-  struct sigaction again {};
-  again.sa_handler = on_stop_signal;
-  sigemptyset(&again.sa_mask);
-  again.sa_flags = SA_RESTART;
+  const struct sigaction again = disposition(on_stop_signal, SA_RESTART);
   (void)::sigaction(sig, &again, nullptr);
   resume_raw_mode();
   session.continue_pending.store(1);
@@ -183,13 +188,10 @@ void install_over_default(int sig, void (*handler)(int), int flags) {
   struct sigaction found {};
   if (::sigaction(sig, nullptr, &found) != 0) return;
   if ((found.sa_flags & SA_SIGINFO) != 0 || found.sa_handler != SIG_DFL) return;
-  struct sigaction action {};
-  action.sa_handler = handler;
-  sigemptyset(&action.sa_mask);
+  struct sigaction action = disposition(handler, flags);
   // A second ending signal waits until the first has ended the process.
   for (const int ending : ending_signals) sigaddset(&action.sa_mask, ending);
   sigaddset(&action.sa_mask, SIGTSTP);
-  action.sa_flags = flags;
   (void)::sigaction(sig, &action, nullptr);
 }
 
@@ -246,9 +248,7 @@ LinuxPlatform::LinuxPlatform() {
   stdout_is_console_ = ::isatty(STDOUT_FILENO) == 1;
 
   // A reader that has gone away is not the program's error.
-  struct sigaction ignore {};
-  ignore.sa_handler = SIG_IGN;
-  sigemptyset(&ignore.sa_mask);
+  const struct sigaction ignore = disposition(SIG_IGN);
   (void)::sigaction(SIGPIPE, &ignore, nullptr);
 
   // A standard stream closed by the parent (<&-, >&-) reads as an empty
@@ -325,9 +325,7 @@ MemoryRegion LinuxPlatform::obtain_memory(std::size_t max_bytes) {
 
 void LinuxPlatform::ignore_break_requests() {
   if (session.break_saved) return;
-  struct sigaction ignore {};
-  ignore.sa_handler = SIG_IGN;
-  sigemptyset(&ignore.sa_mask);
+  const struct sigaction ignore = disposition(SIG_IGN);
   session.break_saved = ::sigaction(SIGINT, &ignore, &session.saved_break) == 0;
 }
 
@@ -339,9 +337,7 @@ void LinuxPlatform::restore_break_requests() {
 
 void LinuxPlatform::install_divide_fault_handler() {
   if (session.divide_saved) return;
-  struct sigaction action {};
-  action.sa_handler = on_divide_fault;
-  sigemptyset(&action.sa_mask);
+  const struct sigaction action = disposition(on_divide_fault);
   session.divide_saved = ::sigaction(SIGFPE, &action, &session.saved_divide) == 0;
 }
 
