@@ -3,6 +3,7 @@
 // scaling by a power of two). Internal to the numeric module.
 #pragma once
 
+#include <cmath>
 #include <cstdint>
 
 #include "numeric/value.h"
@@ -17,10 +18,14 @@ inline constexpr std::uint64_t double_sign = 0x8000000000000000u;
 inline constexpr std::uint32_t single_reduction_limit_field = 127 + 27;
 inline constexpr std::uint32_t double_reduction_limit_field = 1023 + 27;
 
-constexpr Single negated(Single v) noexcept { return Single::from_bits(v.bits() ^ single_sign); }
-constexpr Double negated(Double v) noexcept { return Double::from_bits(v.bits() ^ double_sign); }
-constexpr Single magnitude(Single v) noexcept { return Single::from_bits(v.bits() & ~single_sign); }
-constexpr Double magnitude(Double v) noexcept { return Double::from_bits(v.bits() & ~double_sign); }
+// Sign-bit operations done on the vector register that holds the value (the
+// compilers emit a single and/or xor there, exact for every bit pattern), so
+// a value on its way to the next operation never detours through an integer
+// register.
+inline Single negated(Single v) noexcept { return Single(-v.native()); }
+inline Double negated(Double v) noexcept { return Double(-v.native()); }
+inline Single magnitude(Single v) noexcept { return Single(std::fabs(v.native())); }
+inline Double magnitude(Double v) noexcept { return Double(std::fabs(v.native())); }
 
 // Toward zero: the bits below the units position cleared. A magnitude below 1
 // gives a zero with v's sign bit; from 2^23 on, v is already an integer.
@@ -50,7 +55,7 @@ Value rounded_to_integer(Value v) noexcept {
   const Value a = magnitude(v);
   if (a.native() >= shifter) return v;
   const Value r((a.native() + shifter) - shifter);
-  return Value::from_bits(r.bits() | (v.bits() ^ a.bits()));  // v's sign bit back on
+  return Value(std::copysign(r.native(), v.native()));  // r is +0 or more: v's sign bit back on
 }
 
 // Whether an integral value (below 2^63 in magnitude) is odd.

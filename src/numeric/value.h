@@ -189,24 +189,22 @@ inline T subtract(T left, T right) {
   }
   return result;
 }
-// A zero operand (any zero-field pattern) makes a product +0 and a dividend
-// +0, whatever the other operand; the divisor is tested first.
+// Every edge, a zero operand included, is left to the exact routine: a zero
+// returned here would be built in an integer register, and the compilers then
+// keep the whole chain of values there, moving each one to a vector register
+// and back around every operation.
 template <typename T>
 inline T multiply(T left, T right) {
   const T result(left.native() * right.native());
-  if (product_is_edge(left, right, result)) [[unlikely]] {
-    if (field_zero(left) || field_zero(right)) return T{};
+  if (product_is_edge(left, right, result)) [[unlikely]]
     return multiply_exact(left, right);
-  }
   return result;
 }
 template <typename T>
 inline T divide(T left, T right) {
   const T result(left.native() / right.native());
-  if (product_is_edge(left, right, result)) [[unlikely]] {
-    if (field_zero(left) && !field_zero(right)) return T{};
+  if (product_is_edge(left, right, result)) [[unlikely]]
     return divide_exact(left, right);
-  }
   return result;
 }
 }  // namespace detail
@@ -224,10 +222,8 @@ inline Double operator/(Double left, Double right) { return detail::divide(left,
 // Exact: sign, exponent rebiased, fraction followed by 29 zero bits. A zero
 // (exponent field 0) becomes +0.
 inline Double widen_to_double(Single value) noexcept {
-  if (detail::field_outside(value, 1)) [[unlikely]] {
-    if (detail::field_zero(value)) return Double();
+  if (detail::field_outside(value, 1)) [[unlikely]]
     return detail::widen_exact(value);
-  }
   return Double(static_cast<double>(value.native()));
 }
 
