@@ -31,4 +31,16 @@ struct LogarithmParts {
 };
 LogarithmParts natural_logarithm_single_parts(Single x);
 
+// The same functions with every operation checked, whatever the argument:
+// the reference that the fast paths above, which leave out checks that
+// cannot fire for their arguments, are tested against.
+namespace checked {
+Single sine_single(Single x);
+Single cosine_single(Single x);
+Single arctangent_single(Single x);
+Single natural_logarithm_single(Single x);
+Double sine_double(Double x);
+Double natural_logarithm_double(Double x);
+}  // namespace checked
+
 }  // namespace ferrowick
