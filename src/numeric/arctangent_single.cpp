@@ -7,6 +7,7 @@
 // function of degree (1,1). a[k] puts back the multiples of pi/6.
 #include "numeric/function_support.h"
 #include "numeric/functions.h"
+#include "numeric/plain.h"
 
 namespace ferrowick {
 namespace {
@@ -28,30 +29,41 @@ constexpr Single multiples_of_pi_over_6[4] = {
 };
 constexpr std::uint32_t small_argument_field = 115;  // below 2^-12: atan f = f
 
-}  // namespace
-
-Single arctangent_single(Single x) {
+template <typename S>
+S arctangent(S x) {
   // Comparisons on the native values: every operand is zero or normal, where
   // hardware comparison is exact.
-  Single f = fs::magnitude(x);
+  S f = fs::magnitude(x);
   int k = 0;
   if (f.native() >= one.native()) {
     f = one / f;
     k = 2;
   }
   if (f.native() > two_minus_sqrt3.native()) {
-    const Single numerator = ((f * sqrt3_minus_one) - one) + f;
+    const S numerator = ((f * sqrt3_minus_one) - one) + f;
     f = numerator / (sqrt3 + f);
     k = k + 1;
   }
-  Single r = f;
+  S r = f;
   if (f.exponent_field() >= small_argument_field) {
-    const Single g = f * f;
+    const S g = f * f;
     r = f + (((p1 * g + p0) / (g + q0)) * g) * f;
   }
   if (k >= 2) r = fs::negated(r);
   r = r + multiples_of_pi_over_6[k];
   return x.sign_bit() ? fs::negated(r) : r;
 }
+
+}  // namespace
+
+// For every normal argument the hardware's results are the rule's (the tests
+// compare both forms over every pattern); a zero-field one must read as zero.
+Single arctangent_single(Single x) {
+  if (!detail::field_outside(x, 1)) [[likely]]
+    return Single(arctangent(plain::Single(x.native())).native());
+  return arctangent(x);
+}
+
+Single checked::arctangent_single(Single x) { return arctangent(x); }
 
 }  // namespace ferrowick

@@ -21,11 +21,15 @@ inline constexpr std::uint32_t double_reduction_limit_field = 1023 + 27;
 // Sign-bit operations done on the vector register that holds the value (the
 // compilers emit a single and/or xor there, exact for every bit pattern), so
 // a value on its way to the next operation never detours through an integer
-// register.
-inline Single negated(Single v) noexcept { return Single(-v.native()); }
-inline Double negated(Double v) noexcept { return Double(-v.native()); }
-inline Single magnitude(Single v) noexcept { return Single(std::fabs(v.native())); }
-inline Double magnitude(Double v) noexcept { return Double(std::fabs(v.native())); }
+// register. Templates, for the plain types of plain.h as well.
+template <typename Value>
+Value negated(Value v) noexcept {
+  return Value(-v.native());
+}
+template <typename Value>
+Value magnitude(Value v) noexcept {
+  return Value(std::fabs(v.native()));
+}
 
 // Toward zero: the bits below the units position cleared. A magnitude below 1
 // gives a zero with v's sign bit; from 2^23 on, v is already an integer.
@@ -59,8 +63,10 @@ Value rounded_to_integer(Value v) noexcept {
 }
 
 // Whether an integral value (below 2^63 in magnitude) is odd.
-inline bool is_odd(Single v) noexcept { return (static_cast<std::int64_t>(v.native()) & 1) != 0; }
-inline bool is_odd(Double v) noexcept { return (static_cast<std::int64_t>(v.native()) & 1) != 0; }
+template <typename Value>
+bool is_odd(Value v) noexcept {
+  return (static_cast<std::int64_t>(v.native()) & 1) != 0;
+}
 
 // v * 2^k by adding k to the exponent field: exact while the result stays
 // normal. Past the top of the range it is error 6; below 2^-126 it is +0.

@@ -9,6 +9,7 @@
 // summed small to large (lo). The result is hi + lo.
 #include "numeric/function_support.h"
 #include "numeric/functions.h"
+#include "numeric/plain.h"
 
 namespace ferrowick {
 namespace {
@@ -24,36 +25,58 @@ constexpr Single b0 = Single::from_bits(0xC0B28622);         // -5.5788736
 constexpr std::uint32_t no_split_distance = 14;              // z this far below n*C1 is all low part
 constexpr std::uint32_t half_field = 126;                    // exponent field of 0.5
 
-}  // namespace
+template <typename S>
+struct Parts {
+  S value, hi, lo;
+};
 
-LogarithmParts natural_logarithm_single_parts(Single x) {
+template <typename S>
+Parts<S> logarithm(S x) {
   if (x.is_zero() || x.sign_bit()) raise_error(error_code::illegal_function_call);
 
-  Single m = Single::from_bits((x.bits() & 0x007FFFFFu) | (half_field << 23));
+  S m = S::from_bits((x.bits() & 0x007FFFFFu) | (half_field << 23));
   int n = static_cast<int>(x.exponent_field()) - static_cast<int>(half_field);
   if (m.native() < sqrt_half.native()) {
     m = m * two;
     n = n - 1;
   }
 
-  const Single numerator = m - one;
+  const S numerator = m - one;
   const double denominator = 0.5 * static_cast<double>(m.native()) + 0.5;  // exact: at most 25 bits
-  SingleSplit z = split_high_low_single(numerator.native(), denominator);
+  const SingleSplit split = split_high_low_single(numerator.native(), denominator);
+  const S z = split.rounded;
+  S z_high = split.high;
+  S z_low = split.low;
 
-  const Single n_single(static_cast<float>(n));
-  const Single n_ln2_high(n_single.native() * ln2_high.native());  // exact: 8 bits times 9 bits
-  if (n != 0 && z.rounded.exponent_field() + no_split_distance < n_ln2_high.exponent_field()) {
-    z.high = Single{};
-    z.low = z.rounded;
+  const S n_single(static_cast<float>(n));
+  const S n_ln2_high(n_single.native() * ln2_high.native());  // exact: 8 bits times 9 bits
+  if (n != 0 && z.exponent_field() + no_split_distance < n_ln2_high.exponent_field()) {
+    z_high = S();
+    z_low = z;
   }
 
-  const Single w = z.rounded * z.rounded;
-  const Single r = (((a1 * w + a0) / (w + b0)) * w) * z.rounded;
-  const Single hi = n_ln2_high + z.high;
-  const Single lo = (r + z.low) + n_single * ln2_low;
+  const S w = z * z;
+  const S r = (((a1 * w + a0) / (w + b0)) * w) * z;
+  const S hi = n_ln2_high + z_high;
+  const S lo = (r + z_low) + n_single * ln2_low;
   return {hi + lo, hi, lo};
 }
 
+}  // namespace
+
+// For every positive normal argument the hardware's results are the rule's
+// (the tests compare both forms over every pattern).
+LogarithmParts natural_logarithm_single_parts(Single x) {
+  if (x.bits() - 0x0080'0000u < 0x7F00'0000u) [[likely]] {
+    const Parts<plain::Single> p = logarithm(plain::Single(x.native()));
+    return {Single(p.value.native()), Single(p.hi.native()), Single(p.lo.native())};
+  }
+  const Parts<Single> p = logarithm(x);
+  return {p.value, p.hi, p.lo};
+}
+
 Single natural_logarithm_single(Single x) { return natural_logarithm_single_parts(x).value; }
+
+Single checked::natural_logarithm_single(Single x) { return logarithm(x).value; }
 
 }  // namespace ferrowick
