@@ -304,7 +304,16 @@ inline bool is_greater(Single value, Single limit) {
     return false;
   return compare_values(value, limit) == Relation::Greater;
 }
+// Against a finite Double limit of at least 2^-126, the hardware comparison
+// of the widened value decides: a normal value widens exactly, and a
+// zero-field pattern, read as zero by the rule, is below the limit either
+// way. An all-set field takes the full comparison, which raises error 5.
 inline bool is_greater(Single value, Double limit) {
+  constexpr std::uint64_t smallest_single_normal = 0x3810'0000'0000'0000u;  // 2^-126
+  constexpr std::uint64_t all_set = 0x7FF0'0000'0000'0000u;
+  const bool plain_limit = limit.bits() - smallest_single_normal < all_set - smallest_single_normal;
+  if (plain_limit && value.exponent_field() != 255) [[likely]]
+    return static_cast<double>(value.native()) > limit.native();
   return compare_values(value, limit) == Relation::Greater;
 }
 
