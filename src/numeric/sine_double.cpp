@@ -29,6 +29,8 @@ constexpr std::uint32_t small_argument_field = 996;  // below 2^-26
 
 }  // namespace
 
+namespace checked {
+
 Double sine_double(Double x) {
   if (x.exponent_field() <= small_argument_field) return x;
   bool negative = x.sign_bit();
@@ -43,6 +45,63 @@ Double sine_double(Double x) {
   Double p = r[7];
   for (int i = 6; i >= 0; --i) p = p * g + r[i];
   const Double result = f + (p * g) * f;
+  return negative ? fs::negated(result) : result;
+}
+
+}  // namespace checked
+
+// The same operations in the same order, each the hardware's own: for every
+// argument that gets past the two tests none of them meets a case where the
+// rules and IEEE rounding part (a zero or subnormal operand or result, the
+// add/subtract shortcut with a power of two, overflow). Why, step by step,
+// with 2^-26 <= a < 2^27:
+//  - a * (1/pi) lies in [2^-28, 2^26): normal operands, normal product.
+//  - N < 2^26 is an integer, +0 when a < about pi/2. N = 0 makes N*C1 and
+//    N*C2 the +0 of the rule, and each subtraction of it gives a back.
+//  - N >= 1: N*C1 is exact (26 + 18 bits) and within a factor 2 of a, so
+//    d = a - N*C1 is exact (Sterbenz), +0 when they are equal as the rule has
+//    it, else a multiple of 2^-52 as both are at least 1. m = N*C2 lies in
+//    [2^-18, 2^9), normal.
+//  - f = d - m: d = 0 gives -m, as the rule. Else the exact difference is a
+//    multiple of ulp(m) >= 2^-70, so f is +0 (d = m) or |f| >= 2^-70. And
+//    |d - m| is |a - N*pi| <= pi/2 + 2^-24 up to rounding: with m < 2 the
+//    exponents of d (2^-52 <= |d| < 4) and m (at least 2^-18) differ by 52 at
+//    most, with m >= 2 d is within a factor 5 of m. No shortcut.
+//  - g = f*f is +0 or in [2^-140, 2.47]: normal.
+//  - Horner: each product p*g is normal (|p| >= 2^-49 from r8 on, g as above)
+//    or, for g = +0, a zero whose sign is p's; the rule's +0 and the
+//    hardware's -0 both add to r[i] exactly. p*g is opposite in sign to r[i]
+//    and at most 0.12 |r[i]| (the series falls fast for g <= 2.47), so the sum
+//    is within [0.88, 1] of r[i]: no cancellation. Where p*g is 54 binades or
+//    more below r[i], the shortcut's r[i] is also the rounded sum, as no r[i]
+//    is a power of two.
+//  - The result f + (p*g)*f: p is then in [-1/6, -0.146], exponent -3, so
+//    (p*g)*f is f times at most 0.41 in magnitude, opposite in sign, and
+//    normal (at least 2^-214) unless f = +0, where the -0 it may be adds to
+//    the rule's +0; the sum keeps at least 0.58 |f|. The one case of the
+//    shortcut that rounding does not give, f a power of two and the other
+//    term exactly 54 binades below, cannot arise: with f = 2^k, (p*g)*f is
+//    p * 2^(3k) exactly, 3 - 2k binades below f, an odd number.
+Double sine_double(Double x) {
+  if (x.exponent_field() <= small_argument_field) return x;
+  bool negative = x.sign_bit();
+  const Double a = fs::magnitude(x);
+  if (a.exponent_field() >= fs::double_reduction_limit_field) raise_error(error_code::illegal_function_call);
+
+  const Double n = fs::rounded_to_integer(Double(a.native() * inverse_pi.native()));
+  if (fs::is_odd(n)) negative = !negative;
+  const double f = (a.native() - n.native() * pi_high.native()) - n.native() * pi_low.native();
+
+  const double g = f * f;
+  double p = r[7].native();
+  p = p * g + r[6].native();
+  p = p * g + r[5].native();
+  p = p * g + r[4].native();
+  p = p * g + r[3].native();
+  p = p * g + r[2].native();
+  p = p * g + r[1].native();
+  p = p * g + r[0].native();
+  const Double result(f + (p * g) * f);
   return negative ? fs::negated(result) : result;
 }
 
