@@ -6,6 +6,7 @@
 // f*g*P(g), g = f*f, P of degree 7 by Horner's rule (relative error about 2^-58).
 #include "numeric/function_support.h"
 #include "numeric/functions.h"
+#include "numeric/plain.h"
 
 namespace ferrowick {
 namespace {
@@ -27,32 +28,29 @@ constexpr Double r[8] = {
 };
 constexpr std::uint32_t small_argument_field = 996;  // below 2^-26
 
-}  // namespace
-
-namespace checked {
-
-Double sine_double(Double x) {
+template <typename D>
+D sine(D x) {
   if (x.exponent_field() <= small_argument_field) return x;
   bool negative = x.sign_bit();
-  const Double a = fs::magnitude(x);
+  const D a = fs::magnitude(x);
   if (a.exponent_field() >= fs::double_reduction_limit_field) raise_error(error_code::illegal_function_call);
 
-  const Double n = fs::rounded_to_integer(a * inverse_pi);
+  const D n = fs::rounded_to_integer(a * inverse_pi);
   if (fs::is_odd(n)) negative = !negative;
-  const Double f = (a - n * pi_high) - n * pi_low;
+  const D f = (a - n * pi_high) - n * pi_low;
 
-  const Double g = f * f;
-  Double p = r[7];
+  const D g = f * f;
+  D p = r[7];
   for (int i = 6; i >= 0; --i) p = p * g + r[i];
-  const Double result = f + (p * g) * f;
+  const D result = f + (p * g) * f;
   return negative ? fs::negated(result) : result;
 }
 
-}  // namespace checked
+}  // namespace
 
-// The same operations in the same order, each the hardware's own: for every
-// argument that gets past the two tests none of them meets a case where the
-// rules and IEEE rounding part (a zero or subnormal operand or result, the
+// The public function runs sine on the plain types for every argument: past
+// the two tests none of the operations meets a case where the rules and IEEE
+// rounding part (a zero or subnormal operand or result, the
 // add/subtract shortcut with a power of two, overflow). Why, step by step,
 // with 2^-26 <= a < 2^27:
 //  - a * (1/pi) lies in [2^-28, 2^26): normal operands, normal product.
@@ -82,27 +80,8 @@ Double sine_double(Double x) {
 //    shortcut that rounding does not give, f a power of two and the other
 //    term exactly 54 binades below, cannot arise: with f = 2^k, (p*g)*f is
 //    p * 2^(3k) exactly, 3 - 2k binades below f, an odd number.
-Double sine_double(Double x) {
-  if (x.exponent_field() <= small_argument_field) return x;
-  bool negative = x.sign_bit();
-  const Double a = fs::magnitude(x);
-  if (a.exponent_field() >= fs::double_reduction_limit_field) raise_error(error_code::illegal_function_call);
+Double sine_double(Double x) { return Double(sine(plain::Double(x.native())).native()); }
 
-  const Double n = fs::rounded_to_integer(Double(a.native() * inverse_pi.native()));
-  if (fs::is_odd(n)) negative = !negative;
-  const double f = (a.native() - n.native() * pi_high.native()) - n.native() * pi_low.native();
-
-  const double g = f * f;
-  double p = r[7].native();
-  p = p * g + r[6].native();
-  p = p * g + r[5].native();
-  p = p * g + r[4].native();
-  p = p * g + r[3].native();
-  p = p * g + r[2].native();
-  p = p * g + r[1].native();
-  p = p * g + r[0].native();
-  const Double result(f + (p * g) * f);
-  return negative ? fs::negated(result) : result;
-}
+Double checked::sine_double(Double x) { return sine(x); }
 
 }  // namespace ferrowick

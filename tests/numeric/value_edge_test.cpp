@@ -58,10 +58,9 @@ TEST(GreaterTest, AgreesWithTheFullComparison) {
   }
   // Against a Double limit (the workload's clamps): limits across the range,
   // the smallest normals of both precisions, zero, negative and zero-field ones.
-  const std::uint64_t double_limits[] = {0x412E848000000000, 0x4024000000000000, 0x0010000000000000,
-                                         0x7FEFFFFFFFFFFFFF, 0x0000000000000000, 0xC024000000000000,
-                                         0x0008000000000000, 0x47EFFFFFE0000000, 0x3810000000000000,
-                                         0x380FFFFFFFFFFFFF};
+  const std::uint64_t double_limits[] = {
+      0x412E848000000000, 0x4024000000000000, 0x0010000000000000, 0x7FEFFFFFFFFFFFFF, 0x0000000000000000,
+      0xC024000000000000, 0x0008000000000000, 0x47EFFFFFE0000000, 0x3810000000000000, 0x380FFFFFFFFFFFFF};
   for (const std::uint64_t limit : double_limits) {
     for (const std::uint32_t value : values) {
       const Single v = Single::from_bits(value);
@@ -73,7 +72,8 @@ TEST(GreaterTest, AgreesWithTheFullComparison) {
   for (const std::uint32_t all_set : {0x7F800000u, 0xFF800000u, 0xFFFFFFFFu, 0x7FC00000u}) {
     EXPECT_THROW((void)is_greater(Single::from_bits(all_set), Single(1000.0f)), RuntimeError)
         << std::hex << all_set;
-    EXPECT_THROW((void)is_greater(Single::from_bits(all_set), Double(1e6)), RuntimeError) << std::hex << all_set;
+    EXPECT_THROW((void)is_greater(Single::from_bits(all_set), Double(1e6)), RuntimeError)
+        << std::hex << all_set;
   }
 }
 
