@@ -39,6 +39,7 @@ const Pair pairs[] = {
     {"natural_logarithm_single", natural_logarithm_single, checked::natural_logarithm_single, 0, 254, false},
 };
 
+// NOLINTNEXTLINE(readability-identifier-naming): the name GoogleTest looks for
 void PrintTo(const Pair& pair, std::ostream* out) { *out << pair.name; }
 
 bool full_scan() {
