@@ -1,36 +1,21 @@
-// The Double form of split_high_low, for the logarithm's quotient of 54-bit
-// integers: exact integer quotients from the hardware's estimate and a
-// correction by the exact remainder, then rounding by hand.
+// The digit route of the Double split, for what the inline route leaves:
+// exact integer quotients of 55 or 56 digits from the hardware's estimate
+// and a correction by the exact remainder, then rounding by hand.
 #include <bit>
 
-#include "numeric/function_support.h"
 #include "numeric/functions.h"
 
 namespace ferrowick {
 namespace {
 
-__extension__ typedef unsigned __int128 Wide;  // NOLINT(modernize-use-using): __extension__ takes no alias
-
-constexpr int double_high_bits = 13;
+using split_detail::double_from_parts;
+using split_detail::double_high_bits;
+using split_detail::Wide;
 
 int bit_length(Wide v) {
   const auto high = static_cast<std::uint64_t>(v >> 64);
   return high != 0 ? 64 + static_cast<int>(std::bit_width(high))
                    : static_cast<int>(std::bit_width(static_cast<std::uint64_t>(v)));
-}
-
-// significand * 2^exponent as a Double; +0 below the normal range, error 6 above it.
-Double double_from_parts(bool negative, std::uint64_t significand, int exponent) {
-  // significand lies in [2^52, 2^53]; 2^53 carries into the exponent field.
-  const int field = exponent + 52 + 1023;
-  if (field <= 0) return Double{};
-  if (field >= 2047 || (field == 2046 && significand == (std::uint64_t{1} << 53))) {
-    raise_error(error_code::overflow);
-  }
-  // field is 1..2046 here, so the field times 2^52 stays below 2^63.
-  const std::uint64_t bits =
-      static_cast<std::uint64_t>(field) * (std::uint64_t{1} << 52) + (significand - (std::uint64_t{1} << 52));
-  return Double::from_bits(bits | (negative ? function_support::double_sign : 0));
 }
 
 // The denominator with its reciprocal, shared by the two divisions of a split.
@@ -116,7 +101,9 @@ Double rounded_to_double(bool negative, const LongQuotient& q) {
 
 }  // namespace
 
-DoubleSplit split_high_low_double(const ExactQuotient& quotient) {
+namespace split_detail {
+
+DoubleSplit split_by_digits(const ExactQuotient& quotient) {
   if (quotient.numerator == 0) return {};
   const Divisor divisor(quotient.denominator);
   const LongQuotient q = divide(quotient.numerator, divisor, quotient.scale);
@@ -132,5 +119,7 @@ DoubleSplit split_high_low_double(const ExactQuotient& quotient) {
   return {rounded, high,
           rounded_to_double(quotient.negative, divide_rest(rest_digits, q.remainder, divisor, q.scale))};
 }
+
+}  // namespace split_detail
 
 }  // namespace ferrowick

@@ -71,6 +71,131 @@ struct ExactQuotient {
   std::uint64_t denominator = 1;
   int scale = 0;
 };
-DoubleSplit split_high_low_double(const ExactQuotient& quotient);
+
+namespace split_detail {
+
+__extension__ typedef unsigned __int128 Wide;  // NOLINT(modernize-use-using): __extension__ takes no alias
+
+inline constexpr int double_high_bits = 13;
+
+// significand * 2^exponent as a Double; +0 below the normal range, error 6 above it.
+inline Double double_from_parts(bool negative, std::uint64_t significand, int exponent) {
+  // significand lies in [2^52, 2^53]; 2^53 carries into the exponent field.
+  const int field = exponent + 52 + 1023;
+  if (field <= 0) return Double{};
+  if (field >= 2047 || (field == 2046 && significand == (std::uint64_t{1} << 53))) {
+    raise_error(error_code::overflow);
+  }
+  // field is 1..2046 here, so the field times 2^52 stays below 2^63.
+  const std::uint64_t bits =
+      static_cast<std::uint64_t>(field) * (std::uint64_t{1} << 52) + (significand - (std::uint64_t{1} << 52));
+  return Double::from_bits(bits | (std::uint64_t{negative} << 63));
+}
+
+// The fast route: the hardware quotient q = S * 2^e, S of 53 bits, is within
+// a relative 3.01 * 2^-53 of the exact one (numerator, denominator and
+// quotient each rounded once), so the exact N 2^-e / D lies within 3.02 of S
+// and rho = N 2^-e - S D, below 2^59 in magnitude, is exact in the low 64
+// bits of the integers. rho against multiples of D/2 decides the rounding,
+// against multiples of D the truncation. The same again for the low part.
+// Anything this does not settle for sure goes to the digit route: a tie, a
+// distance of 2.5 units or more, an exact value outside S's binade, a
+// quotient of 2^53 or more.
+struct Approximation {
+  std::uint64_t significand;  // S, 2^52 <= S < 2^53
+  int exponent;               // of S's lowest digit
+};
+
+constexpr std::uint64_t smallest_significand = std::uint64_t{1} << 52;
+
+inline bool approximate(double value, Approximation& a) {
+  const auto bits = std::bit_cast<std::uint64_t>(value);
+  a.significand = (bits & (smallest_significand - 1)) | smallest_significand;
+  a.exponent = static_cast<int>(bits >> 52) - 1075;
+  return a.exponent <= 0;
+}
+
+// The exact value's truncation to 53 bits stays in S's binade.
+inline bool in_binade(std::uint64_t truncated) {
+  return truncated - smallest_significand < smallest_significand;
+}
+
+// S + k nearest to S + rho/d, for |rho| < 2.5 d and no tie.
+inline bool nearest_offset(std::int64_t rho, std::int64_t d, std::int64_t& k) {
+  const std::int64_t twice = 2 * rho;
+  if (twice >= 5 * d || twice <= -5 * d || twice == d || twice == -d || twice == 3 * d || twice == -3 * d) {
+    return false;
+  }
+  k = std::int64_t{twice > d} + std::int64_t{twice > 3 * d} - std::int64_t{twice < -d} -
+      std::int64_t{twice < -3 * d};
+  return true;
+}
+
+// floor(rho/d), for |rho| < 2.5 d.
+inline std::int64_t floor_offset(std::int64_t rho, std::int64_t d) {
+  return std::int64_t{rho >= d} + std::int64_t{rho >= 2 * d} - std::int64_t{rho < 0} -
+         std::int64_t{rho < -d} - std::int64_t{rho < -2 * d};
+}
+
+inline bool fast_split(const ExactQuotient& quotient, DoubleSplit& split) {
+  const std::uint64_t n = quotient.numerator;
+  const std::uint64_t d = quotient.denominator;
+  const double d_approx = static_cast<double>(static_cast<std::int64_t>(d));
+  const double reciprocal = 1.0 / d_approx;
+  Approximation q{};
+  if (!approximate(static_cast<double>(static_cast<std::int64_t>(n)) / d_approx, q)) return false;
+  const auto divisor = static_cast<std::int64_t>(d);
+  const auto rho =
+      static_cast<std::int64_t>(static_cast<std::uint64_t>(Wide{n} << -q.exponent) - q.significand * d);
+  std::int64_t round_offset = 0;
+  if (!nearest_offset(rho, divisor, round_offset)) return false;
+  // The exact quotient truncated to 53 bits, and its remainder.
+  const std::int64_t truncate_offset = floor_offset(rho, divisor);
+  const std::uint64_t truncated = q.significand + static_cast<std::uint64_t>(truncate_offset);
+  if (!in_binade(truncated)) return false;
+  const auto remainder = static_cast<std::uint64_t>(rho - truncate_offset * divisor);
+
+  constexpr int low_digits = 53 - double_high_bits;
+  const std::uint64_t rest_digits = truncated & ((std::uint64_t{1} << low_digits) - 1);
+  Approximation low{};
+  std::int64_t low_offset = 0;
+  const bool exact = rest_digits == 0 && remainder == 0;
+  if (!exact) {
+    // rest_digits + remainder/d: the sum is within 4.01 * 2^-53 of the
+    // remainder's part plus half a unit of the sum, a relative 5.01 * 2^-53 in all.
+    const double rest = static_cast<double>(static_cast<std::int64_t>(rest_digits)) +
+                        static_cast<double>(static_cast<std::int64_t>(remainder)) * reciprocal;
+    if (!approximate(rest, low)) return false;
+    // (rest_digits d + remainder) 2^-e is below 2^110: the shift stays within 128 bits.
+    const Wide rest_times_d = static_cast<Wide>(rest_digits) * d + remainder;
+    const auto sigma = static_cast<std::int64_t>(static_cast<std::uint64_t>(rest_times_d << -low.exponent) -
+                                                 low.significand * d);
+    if (!nearest_offset(sigma, divisor, low_offset)) return false;
+    if (!in_binade(low.significand + static_cast<std::uint64_t>(floor_offset(sigma, divisor)))) return false;
+  }
+
+  const bool negative = quotient.negative;
+  const int scale = quotient.scale + q.exponent;
+  split.rounded =
+      double_from_parts(negative, q.significand + static_cast<std::uint64_t>(round_offset), scale);
+  split.high = double_from_parts(negative, truncated - rest_digits, scale);
+  split.low = exact ? Double{}
+                    : double_from_parts(negative, low.significand + static_cast<std::uint64_t>(low_offset),
+                                        scale + low.exponent);
+  return true;
+}
+
+// The exact route for every quotient, out of line.
+[[gnu::noinline, gnu::cold]] DoubleSplit split_by_digits(const ExactQuotient& quotient);
+
+}  // namespace split_detail
+
+// Inline, so that the rounded quotient goes on to the next operation while
+// the low part is still being worked out.
+inline DoubleSplit split_high_low_double(const ExactQuotient& quotient) {
+  if (DoubleSplit split; quotient.numerator != 0 && split_detail::fast_split(quotient, split)) [[likely]]
+    return split;
+  return split_detail::split_by_digits(quotient);
+}
 
 }  // namespace ferrowick

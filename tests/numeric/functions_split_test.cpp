@@ -145,12 +145,13 @@ ExactQuotient general(std::mt19937_64& random) {
   q.scale = static_cast<int>(random() % 200) - 100;
   return q;
 }
-// N 2^s = T D + t for a small t, s the normalising shift (55 plus the
-// denominator's length minus the numerator's), D odd: t = +-1 puts the
-// quotient a hair beside a whole number of its last digit, t = +-2 and +-4
-// a hair beside a tie of the rounded value, above or below it (since
-// T D + t is divisible by 8, t fixes T's low bits: 2 gives T = 2 mod 4, 4
-// gives T = 4 mod 8).
+// N 2^s = T D + t for a small t, s the digit route's normalising shift (55
+// plus the denominator's length minus the numerator's), D odd. For that
+// route, t = +-1 puts the quotient a hair beside a whole number of its last
+// digit, t = +-2 and +-4 a hair beside a tie of the rounded value (T D + t
+// is divisible by 8, so t fixes T's low bits: 2 gives T = 2 mod 4, 4 gives
+// T = 4 mod 8). The inline route's shift is 2 or 3 less: there the same t
+// fall beside a tie (t/4 or t/8 = 1/2 mod D) or a whole number.
 ExactQuotient near_residue(std::mt19937_64& random) {
   static constexpr long residues[] = {-4, -2, -1, 1, 2, 4};
   ExactQuotient q;
@@ -186,6 +187,26 @@ ExactQuotient near_multiple(std::mt19937_64& random) {
   q.negative = random() % 2 != 0;
   return q;
 }
+// N 2^m = (2^j T + 1) D - 1, T of 53 bits ending in 40 zeros: the exact
+// quotient is (T + (1 - 1/D) 2^-j) 2^-m, so its low part lies a hair below
+// a power of two, 2^-j.
+ExactQuotient low_below_power_of_two(std::mt19937_64& random) {
+  const auto j = static_cast<unsigned long>(random() % 3);
+  const auto m = static_cast<unsigned long>(30 + random() % 26);
+  const std::uint64_t truncated = random_bits(random, 13) << 40;
+  mpz_class modulus, inverse;
+  mpz_ui_pow_ui(modulus.get_mpz_t(), 2, m);
+  const mpz_class factor = mpz_class(static_cast<unsigned long>(truncated)) * (1ul << j) + 1;
+  mpz_invert(inverse.get_mpz_t(), factor.get_mpz_t(), modulus.get_mpz_t());
+  const mpz_class d = inverse + modulus;
+  const mpz_class n = (factor * d - 1) / modulus;
+  ExactQuotient q;
+  q.numerator = n.get_ui();
+  q.denominator = d.get_ui();
+  q.scale = static_cast<int>(random() % 40) - 20;
+  q.negative = random() % 2 != 0;
+  return q;
+}
 // Results around the smallest normal, so the high or the low part, or the
 // rounded value itself, falls below it.
 ExactQuotient near_smallest_normal(std::mt19937_64& random) {
@@ -203,6 +224,7 @@ TEST(SplitHighLowDouble, QuotientsAreSplitExactly) {
                   {"general", general},
                   {"near a residue", near_residue},
                   {"near a multiple", near_multiple},
+                  {"low part below a power of two", low_below_power_of_two},
                   {"near the smallest normal", near_smallest_normal}};
   std::mt19937_64 random(11);
   for (const auto& f : families) {
