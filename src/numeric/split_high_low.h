@@ -92,15 +92,17 @@ inline Double double_from_parts(bool negative, std::uint64_t significand, int ex
   return Double::from_bits(bits | (std::uint64_t{negative} << 63));
 }
 
-// The fast route: the hardware quotient q = S * 2^e, S of 53 bits, is within
+// The fast route. The hardware quotient q = S * 2^e, S of 53 bits, is within
 // a relative 3.01 * 2^-53 of the exact one (numerator, denominator and
 // quotient each rounded once), so the exact N 2^-e / D lies within 3.02 of S
 // and rho = N 2^-e - S D, below 2^59 in magnitude, is exact in the low 64
-// bits of the integers. rho against multiples of D/2 decides the rounding,
-// against multiples of D the truncation. The same again for the low part.
-// Anything this does not settle for sure goes to the digit route: a tie, a
-// distance of 2.5 units or more, an exact value outside S's binade, a
-// quotient of 2^53 or more.
+// bits of the integers; 2 rho against odd multiples of D decides the
+// rounding. When S's low 40 bits (what the high part leaves of it) are at
+// least 2^12 away from both ends, the exact value's leading 13 bits and its
+// binade are S's, and the rest of it is those bits plus rho/D: from its
+// double estimate the low part is found the same way. Anything else goes to
+// the digit route: a tie, a distance of 2.5 units or more, S's low bits near
+// an end, a quotient of 2^53 or more.
 struct Approximation {
   std::uint64_t significand;  // S, 2^52 <= S < 2^53
   int exponent;               // of S's lowest digit
@@ -115,11 +117,6 @@ inline bool approximate(double value, Approximation& a) {
   return a.exponent <= 0;
 }
 
-// The exact value's truncation to 53 bits stays in S's binade.
-inline bool in_binade(std::uint64_t truncated) {
-  return truncated - smallest_significand < smallest_significand;
-}
-
 // S + k nearest to S + rho/d, for |rho| < 2.5 d and no tie.
 inline bool nearest_offset(std::int64_t rho, std::int64_t d, std::int64_t& k) {
   const std::int64_t twice = 2 * rho;
@@ -131,57 +128,49 @@ inline bool nearest_offset(std::int64_t rho, std::int64_t d, std::int64_t& k) {
   return true;
 }
 
-// floor(rho/d), for |rho| < 2.5 d.
-inline std::int64_t floor_offset(std::int64_t rho, std::int64_t d) {
-  return std::int64_t{rho >= d} + std::int64_t{rho >= 2 * d} - std::int64_t{rho < 0} -
-         std::int64_t{rho < -d} - std::int64_t{rho < -2 * d};
-}
-
 inline bool fast_split(const ExactQuotient& quotient, DoubleSplit& split) {
+  constexpr int low_digits = 53 - double_high_bits;
+  constexpr std::uint64_t low_mask = (std::uint64_t{1} << low_digits) - 1;
+  constexpr std::uint64_t margin = std::uint64_t{1} << 12;
   const std::uint64_t n = quotient.numerator;
   const std::uint64_t d = quotient.denominator;
-  const double d_approx = static_cast<double>(static_cast<std::int64_t>(d));
+  const auto divisor = static_cast<std::int64_t>(d);
+  const double d_approx = static_cast<double>(divisor);
   const double reciprocal = 1.0 / d_approx;
+
   Approximation q{};
   if (!approximate(static_cast<double>(static_cast<std::int64_t>(n)) / d_approx, q)) return false;
-  const auto divisor = static_cast<std::int64_t>(d);
   const auto rho =
       static_cast<std::int64_t>(static_cast<std::uint64_t>(Wide{n} << -q.exponent) - q.significand * d);
   std::int64_t round_offset = 0;
   if (!nearest_offset(rho, divisor, round_offset)) return false;
-  // The exact quotient truncated to 53 bits, and its remainder.
-  const std::int64_t truncate_offset = floor_offset(rho, divisor);
-  const std::uint64_t truncated = q.significand + static_cast<std::uint64_t>(truncate_offset);
-  if (!in_binade(truncated)) return false;
-  const auto remainder = static_cast<std::uint64_t>(rho - truncate_offset * divisor);
+  const std::uint64_t rest_digits = q.significand & low_mask;
+  if (rest_digits - margin > low_mask - 2 * margin) return false;
 
-  constexpr int low_digits = 53 - double_high_bits;
-  const std::uint64_t rest_digits = truncated & ((std::uint64_t{1} << low_digits) - 1);
+  // The rest, rest_digits + rho/d, at least 2^12 - 3: rho/d is within a
+  // relative 4.01 * 2^-53, so within 2^-48 absolute, and the sum within half
+  // a unit of its last place plus that, 0.51 units in all.
   Approximation low{};
+  const double rest =
+      static_cast<double>(static_cast<std::int64_t>(rest_digits)) + static_cast<double>(rho) * reciprocal;
+  if (!approximate(rest, low)) return false;
+  // The rest times d, scaled to low's last digit (a shift of 12 to 42), less
+  // low's significand times d: below d in magnitude, so the low 64 bits of
+  // each product are enough.
+  const auto sigma = static_cast<std::int64_t>(
+      ((rest_digits * d + static_cast<std::uint64_t>(rho)) << -low.exponent) - low.significand * d);
   std::int64_t low_offset = 0;
-  const bool exact = rest_digits == 0 && remainder == 0;
-  if (!exact) {
-    // rest_digits + remainder/d: the sum is within 4.01 * 2^-53 of the
-    // remainder's part plus half a unit of the sum, a relative 5.01 * 2^-53 in all.
-    const double rest = static_cast<double>(static_cast<std::int64_t>(rest_digits)) +
-                        static_cast<double>(static_cast<std::int64_t>(remainder)) * reciprocal;
-    if (!approximate(rest, low)) return false;
-    // (rest_digits d + remainder) 2^-e is below 2^110: the shift stays within 128 bits.
-    const Wide rest_times_d = static_cast<Wide>(rest_digits) * d + remainder;
-    const auto sigma = static_cast<std::int64_t>(static_cast<std::uint64_t>(rest_times_d << -low.exponent) -
-                                                 low.significand * d);
-    if (!nearest_offset(sigma, divisor, low_offset)) return false;
-    if (!in_binade(low.significand + static_cast<std::uint64_t>(floor_offset(sigma, divisor)))) return false;
-  }
+  if (!nearest_offset(sigma, divisor, low_offset)) return false;
+  // The exact rest may lie just below low's binade.
+  if (sigma < 0 && low.significand == smallest_significand) return false;
 
   const bool negative = quotient.negative;
   const int scale = quotient.scale + q.exponent;
   split.rounded =
       double_from_parts(negative, q.significand + static_cast<std::uint64_t>(round_offset), scale);
-  split.high = double_from_parts(negative, truncated - rest_digits, scale);
-  split.low = exact ? Double{}
-                    : double_from_parts(negative, low.significand + static_cast<std::uint64_t>(low_offset),
-                                        scale + low.exponent);
+  split.high = double_from_parts(negative, q.significand - rest_digits, scale);
+  split.low = double_from_parts(negative, low.significand + static_cast<std::uint64_t>(low_offset),
+                                scale + low.exponent);
   return true;
 }
 

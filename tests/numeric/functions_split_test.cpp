@@ -187,19 +187,27 @@ ExactQuotient near_multiple(std::mt19937_64& random) {
   q.negative = random() % 2 != 0;
   return q;
 }
-// N 2^m = (2^j T + 1) D - 1, T of 53 bits ending in 40 zeros: the exact
-// quotient is (T + (1 - 1/D) 2^-j) 2^-m, so its low part lies a hair below
-// a power of two, 2^-j.
+// N 2^s = (T + 1) D - 2^j r, T + 1 = o 2^j of 53 bits, r = 1 or 3: the exact
+// quotient is (T + 1 - 2^j r/D) 2^-s, and with D of 53 to 55 bits its low
+// part, 2^j (1 - r/D), lies within a unit or two of its last place below
+// the power of two 2^j.
 ExactQuotient low_below_power_of_two(std::mt19937_64& random) {
-  const auto j = static_cast<unsigned long>(random() % 3);
-  const auto m = static_cast<unsigned long>(30 + random() % 26);
-  const std::uint64_t truncated = random_bits(random, 13) << 40;
-  mpz_class modulus, inverse;
-  mpz_ui_pow_ui(modulus.get_mpz_t(), 2, m);
-  const mpz_class factor = mpz_class(static_cast<unsigned long>(truncated)) * (1ul << j) + 1;
-  mpz_invert(inverse.get_mpz_t(), factor.get_mpz_t(), modulus.get_mpz_t());
-  const mpz_class d = inverse + modulus;
-  const mpz_class n = (factor * d - 1) / modulus;
+  const auto j = static_cast<unsigned long>(13 + random() % 27);
+  const auto s = static_cast<unsigned long>(51 + random() % 4);
+  const mpz_class odd = mpz_class(static_cast<unsigned long>(random_bits(random, 13) << (40 - j))) + 1;
+  const unsigned long r = 1 + 2 * (random() % 2);
+  mpz_class modulus, inverse, low_bits, multiple;
+  mpz_ui_pow_ui(modulus.get_mpz_t(), 2, s - j);
+  mpz_invert(inverse.get_mpz_t(), odd.get_mpz_t(), modulus.get_mpz_t());
+  mpz_fdiv_r(low_bits.get_mpz_t(), mpz_class(inverse * r).get_mpz_t(), modulus.get_mpz_t());
+  // D = low_bits mod 2^(s - j), somewhere in [2^52, 2^55).
+  const mpz_class first = (exact::power_of_two(52).get_num() + modulus - 1) / modulus;
+  const mpz_class last = exact::power_of_two(55).get_num() / modulus - 1;
+  mpz_class pick(static_cast<unsigned long>(random() >> 1));
+  mpz_fdiv_r(pick.get_mpz_t(), pick.get_mpz_t(), mpz_class(last - first + 1).get_mpz_t());
+  const mpz_class d = (first + pick) * modulus + low_bits;
+  const mpz_class power_j = exact::power_of_two(static_cast<long>(j)).get_num();
+  const mpz_class n = (odd * power_j * d - power_j * r) / exact::power_of_two(static_cast<long>(s)).get_num();
   ExactQuotient q;
   q.numerator = n.get_ui();
   q.denominator = d.get_ui();
@@ -207,6 +215,7 @@ ExactQuotient low_below_power_of_two(std::mt19937_64& random) {
   q.negative = random() % 2 != 0;
   return q;
 }
+
 // Results around the smallest normal, so the high or the low part, or the
 // rounded value itself, falls below it.
 ExactQuotient near_smallest_normal(std::mt19937_64& random) {
