@@ -117,15 +117,21 @@ inline bool approximate(double value, Approximation& a) {
   return a.exponent <= 0;
 }
 
-// S + k nearest to S + rho/d, for |rho| < 2.5 d and no tie.
+// S + k nearest to S + rho/d, k from -2 to 2; false for a tie or a distance
+// of 2.5 or more, where 2 rho - 2 k d is not inside (-d, d).
 inline bool nearest_offset(std::int64_t rho, std::int64_t d, std::int64_t& k) {
   const std::int64_t twice = 2 * rho;
-  if (twice >= 5 * d || twice <= -5 * d || twice == d || twice == -d || twice == 3 * d || twice == -3 * d) {
-    return false;
-  }
   k = std::int64_t{twice > d} + std::int64_t{twice > 3 * d} - std::int64_t{twice < -d} -
       std::int64_t{twice < -3 * d};
-  return true;
+  const std::int64_t left = twice - 2 * k * d;
+  return static_cast<std::uint64_t>(left + d - 1) < static_cast<std::uint64_t>(2 * d - 1);
+}
+
+// significand (2^52 to 2^53) * 2^exponent for a field known to be in range:
+// 2^53 carries into the field.
+inline Double pack_normal(bool negative, std::uint64_t significand, int field) {
+  return Double::from_bits(((static_cast<std::uint64_t>(field - 1) << 52) + significand) |
+                           (std::uint64_t{negative} << 63));
 }
 
 inline bool fast_split(const ExactQuotient& quotient, DoubleSplit& split) {
@@ -164,13 +170,15 @@ inline bool fast_split(const ExactQuotient& quotient, DoubleSplit& split) {
   // The exact rest may lie just below low's binade.
   if (sigma < 0 && low.significand == smallest_significand) return false;
 
+  // Fields from 1 to 2045 for all three: no underflow, no overflow even
+  // when rounding carries into the next binade.
+  const int field = quotient.scale + q.exponent + 1075;
+  const int low_field = field + low.exponent;
+  if (low_field < 1 || field > 2045) return false;
   const bool negative = quotient.negative;
-  const int scale = quotient.scale + q.exponent;
-  split.rounded =
-      double_from_parts(negative, q.significand + static_cast<std::uint64_t>(round_offset), scale);
-  split.high = double_from_parts(negative, q.significand - rest_digits, scale);
-  split.low = double_from_parts(negative, low.significand + static_cast<std::uint64_t>(low_offset),
-                                scale + low.exponent);
+  split.rounded = pack_normal(negative, q.significand + static_cast<std::uint64_t>(round_offset), field);
+  split.high = pack_normal(negative, q.significand - rest_digits, field);
+  split.low = pack_normal(negative, low.significand + static_cast<std::uint64_t>(low_offset), low_field);
   return true;
 }
 
