@@ -9,7 +9,6 @@ namespace ferrowick {
 namespace {
 
 using split_detail::double_from_parts;
-using split_detail::double_high_bits;
 using split_detail::Wide;
 
 int bit_length(Wide v) {

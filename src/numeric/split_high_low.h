@@ -160,7 +160,7 @@ inline bool fast_split(const ExactQuotient& quotient, DoubleSplit& split) {
   const double rest =
       static_cast<double>(static_cast<std::int64_t>(rest_digits)) + static_cast<double>(rho) * reciprocal;
   if (!approximate(rest, low)) return false;
-  // The rest times d, scaled to low's last digit (a shift of 12 to 42), less
+  // The rest times d, scaled to low's last digit (a shift of 12 to 41), less
   // low's significand times d: below d in magnitude, so the low 64 bits of
   // each product are enough.
   const auto sigma = static_cast<std::int64_t>(
