@@ -145,8 +145,9 @@ Double natural_logarithm_double(Double x) {
   // no cancellation, a sum in [2^-163, 0.35) that absorbs a far smaller part.
   const double r_plus_low = r + t.z.low.native();
   // n*C2 stays checked: for n = 0 the hardware gives -0. It is +0 or of at
-  // least 2^-13; the sum is +0 when exact cancellation or a multiple of
-  // 2^-215, and shortcut only with n*C2 the larger, no power of two.
+  // least 2^-13. An exact cancellation gives +0, any other sum is a nonzero
+  // multiple of 2^-215, so normal; the shortcut can only keep n*C2, which is
+  // no power of two.
   const Double lo(r_plus_low + (t.n_double * ln2_low).native());
   return hi + lo;
 }
