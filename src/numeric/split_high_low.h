@@ -118,9 +118,13 @@ inline bool approximate(double value, Approximation& a) {
 }
 
 // S + k nearest to S + rho/d, k from -2 to 2; false for a tie or a distance
-// of 2.5 or more, where 2 rho - 2 k d is not inside (-d, d).
+// of 2.5 or more, where 2 rho - 2 k d is not inside (-d, d). The common
+// case, k = 0, is only a branch: the result waits on S alone, not on rho.
 inline bool nearest_offset(std::int64_t rho, std::int64_t d, std::int64_t& k) {
   const std::int64_t twice = 2 * rho;
+  k = 0;
+  if (static_cast<std::uint64_t>(twice + d - 1) < static_cast<std::uint64_t>(2 * d - 1)) [[likely]]
+    return true;
   k = std::int64_t{twice > d} + std::int64_t{twice > 3 * d} - std::int64_t{twice < -d} -
       std::int64_t{twice < -3 * d};
   const std::int64_t left = twice - 2 * k * d;
