@@ -6,6 +6,8 @@
 // Approximation: ln m ~ z + z*w*A(w)/B(w), w = z*z, degree (2,3) in w.
 // ln 2 = C1 + C2 with C1 of 9 bits, so n*C1 is exact; z's 13-bit high part
 // joins n*C1 (hi), the rest is summed small to large (lo). Result hi + lo.
+#include <bit>
+
 #include "numeric/function_support.h"
 #include "numeric/functions.h"
 
@@ -42,7 +44,51 @@ ExactQuotient reduced_quotient(Double numerator, Double m) {
   return q;
 }
 
+// The reduced argument as the polynomial and the reconstruction take it:
+// n, n*C1 and the split z, with the no-split rule applied.
+struct Reduction {
+  Double n_double;
+  Double n_ln2_high;
+  DoubleSplit z;
+};
+
+Reduction reduction_of(int n, Double m_minus_one, Double m) {
+  Reduction t{Double(static_cast<double>(n)), Double{},
+              split_high_low_double(reduced_quotient(m_minus_one, m))};
+  t.n_ln2_high = Double(t.n_double.native() * ln2_high.native());  // exact: 11 bits times 9 bits
+  if (n != 0 && t.z.rounded.exponent_field() + no_split_distance < t.n_ln2_high.exponent_field()) {
+    t.z.high = Double{};
+    t.z.low = t.z.rounded;
+  }
+  return t;
+}
+
+Double checked_tail(const Reduction& t) {
+  const DoubleSplit& z = t.z;
+  const Double w = z.rounded * z.rounded;
+  const Double numerator_poly = (a2 * w + a1) * w + a0;
+  const Double denominator_poly = ((w + b2) * w + b1) * w + b0;
+  const Double r = ((numerator_poly / denominator_poly) * w) * z.rounded;
+  const Double hi = t.n_ln2_high + z.high;
+  const Double lo = (r + z.low) + t.n_double * ln2_low;
+  return hi + lo;
+}
+
+// For every n, -1022 to 1025 (1025: an all-set exponent field, read as a
+// number), n*C2 is no power of two: the sum that takes it in lo never meets
+// the shortcut's one exception.
+constexpr bool n_ln2_low_never_power_of_two() {
+  for (int n = -1022; n <= 1025; ++n) {
+    const double product = static_cast<double>(n) * ln2_low.native();
+    if (n != 0 && (std::bit_cast<std::uint64_t>(product) & fraction_mask) == 0) return false;
+  }
+  return true;
+}
+static_assert(n_ln2_low_never_power_of_two());
+
 }  // namespace
+
+namespace checked {
 
 Double natural_logarithm_double(Double x) {
   if (x.is_zero() || x.sign_bit()) raise_error(error_code::illegal_function_call);
@@ -53,22 +99,56 @@ Double natural_logarithm_double(Double x) {
     m = m * two;
     n = n - 1;
   }
+  return checked_tail(reduction_of(n, m - one, m));
+}
 
-  DoubleSplit z = split_high_low_double(reduced_quotient(m - one, m));
+}  // namespace checked
 
-  const Double n_double(static_cast<double>(n));
-  const Double n_ln2_high(n_double.native() * ln2_high.native());  // exact: 11 bits times 9 bits
-  if (n != 0 && z.rounded.exponent_field() + no_split_distance < n_ln2_high.exponent_field()) {
-    z.high = Double{};
-    z.low = z.rounded;
+// The operations written on native values are those whose operands and
+// results stay normal and away from the shortcut for every argument: m is
+// in [sqrt(1/2), sqrt 2), so |z| < 0.3432 and w < 0.1178, and a nonzero z is
+// at least 2^-53 (m - 1 is at least 2^-53, the denominator below 1.21), so
+// w is at least 2^-106. z = 0 (x a power of two) would make zeros of either
+// sign appear; that argument takes the checked steps.
+Double natural_logarithm_double(Double x) {
+  if (x.is_zero() || x.sign_bit()) raise_error(error_code::illegal_function_call);
+
+  Double m = Double::from_bits((x.bits() & fraction_mask) | (half_field << 52));
+  int n = static_cast<int>(x.exponent_field()) - static_cast<int>(half_field);
+  if (m.native() < sqrt_half.native()) {
+    m = Double(m.native() * two.native());  // in [1, sqrt 2): exact
+    n = n - 1;
   }
+  // Exact (m and 1 within a factor of 2), +0 for m = 1, else at least 2^-53.
+  const Reduction t = reduction_of(n, Double(m.native() - one.native()), m);
+  if (t.z.rounded.is_zero()) [[unlikely]]
+    return checked_tail(t);
 
-  const Double w = z.rounded * z.rounded;
-  const Double numerator_poly = (a2 * w + a1) * w + a0;
-  const Double denominator_poly = ((w + b2) * w + b1) * w + b0;
-  const Double r = ((numerator_poly / denominator_poly) * w) * z.rounded;
-  const Double hi = n_ln2_high + z.high;
-  const Double lo = (r + z.low) + n_double * ln2_low;
+  const double z = t.z.rounded.native();
+  // w in [2^-106, 0.1178).
+  const double w = z * z;
+  // a2*w in (-0.094, -2^-107]; plus A1 (no power of two) in (16.29, 16.384];
+  // times w in [2^-103, 1.92]; plus A0 in (-64.13, -62.2).
+  const double numerator_poly = (a2.native() * w + a1.native()) * w + a0.native();
+  // w + B2 in (-35.67, -35.55); times w, magnitude in [2^-101, 4.19]; plus
+  // B1 in (307.8, 312.04); times w in [2^-98, 36.3]; plus B0 in (-769.5, -733.2).
+  // Each constant is no power of two, so a far smaller term leaves it as is.
+  const double denominator_poly = ((w + b2.native()) * w + b1.native()) * w + b0.native();
+  // Quotient in (0.0833, 0.0849); times w in [2^-110, 0.01); times z, the
+  // sign of z, magnitude in [2^-163, 0.0035).
+  const double r = ((numerator_poly / denominator_poly) * w) * z;
+  // n*C1 is +0 for n = 0 (z.high is then nonzero, kept as is); else z.high is
+  // +0 (no split) or within 39 powers of two below n*C1 with |n*C1| >= 0.69
+  // and |z.high| < 0.344: an exact-then-rounded sum of at least 0.34.
+  const Double hi(t.n_ln2_high.native() + t.z.high.native());
+  // r and z.low have z's sign (z.low is +0 or the rest of z, or z itself):
+  // no cancellation, a sum in [2^-163, 0.35) that absorbs a far smaller part.
+  const double r_plus_low = r + t.z.low.native();
+  // n*C2 stays checked: for n = 0 the hardware gives -0. It is +0 or of at
+  // least 2^-13. An exact cancellation gives +0, any other sum is a nonzero
+  // multiple of 2^-215, so normal; the shortcut can only keep n*C2, which is
+  // no power of two.
+  const Double lo(r_plus_low + (t.n_double * ln2_low).native());
   return hi + lo;
 }
 

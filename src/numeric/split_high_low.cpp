@@ -1,16 +1,15 @@
-// The Double form of split_high_low, for the logarithm's quotient of 54-bit
-// integers: exact long division in 128-bit integers, then rounding by hand.
+// The digit route of the Double split, for what the inline route leaves:
+// exact integer quotients of 55 or 56 digits from the hardware's estimate
+// and a correction by the exact remainder, then rounding by hand.
 #include <bit>
 
-#include "numeric/function_support.h"
 #include "numeric/functions.h"
 
 namespace ferrowick {
 namespace {
 
-__extension__ typedef unsigned __int128 Wide;  // NOLINT(modernize-use-using): __extension__ takes no alias
-
-constexpr int double_high_bits = 13;
+using split_detail::double_from_parts;
+using split_detail::Wide;
 
 int bit_length(Wide v) {
   const auto high = static_cast<std::uint64_t>(v >> 64);
@@ -18,18 +17,46 @@ int bit_length(Wide v) {
                    : static_cast<int>(std::bit_width(static_cast<std::uint64_t>(v)));
 }
 
-// significand * 2^exponent as a Double; +0 below the normal range, error 6 above it.
-Double double_from_parts(bool negative, std::uint64_t significand, int exponent) {
-  // significand lies in [2^52, 2^53]; 2^53 carries into the exponent field.
-  const int field = exponent + 52 + 1023;
-  if (field <= 0) return Double{};
-  if (field >= 2047 || (field == 2046 && significand == (std::uint64_t{1} << 53))) {
-    raise_error(error_code::overflow);
+// The denominator with its reciprocal, shared by the two divisions of a split.
+struct Divisor {
+  std::uint64_t value;
+  double reciprocal;
+  explicit Divisor(std::uint64_t denominator)
+      : value(denominator), reciprocal(1.0 / static_cast<double>(static_cast<std::int64_t>(denominator))) {}
+};
+
+struct Division {
+  std::uint64_t quotient;
+  std::uint64_t remainder;
+};
+
+// floor(a * 2^shift / d) and the remainder, for a < 2^57, d < 2^56 and a
+// quotient below 2^57, without a 128-bit division. a, d and the reciprocal
+// are each rounded once, the product once more: the estimate is within a
+// relative 4.01 * 2^-53 of the quotient, so within 65 of it, and the
+// remainder it leaves is below 66 d < 2^63 in magnitude: its low 64 bits are
+// all of it. The remainder times the reciprocal is then within 2^-43 of the
+// correction, whose truncation is off by at most one: one last step fixes it.
+Division divide_shifted(std::uint64_t a, int shift, const Divisor& d) {
+  const double power = std::bit_cast<double>(static_cast<std::uint64_t>(1023 + shift) << 52);
+  const double estimate = static_cast<double>(static_cast<std::int64_t>(a)) * d.reciprocal * power;
+  auto quotient = static_cast<std::uint64_t>(static_cast<std::int64_t>(estimate));
+  const auto low_bits = static_cast<std::uint64_t>(Wide{a} << shift);
+  auto remainder = static_cast<std::int64_t>(low_bits - quotient * d.value);
+  // Within (-67, 67): adding 128 makes the truncation a floor.
+  const std::int64_t correction =
+      static_cast<std::int64_t>(static_cast<double>(remainder) * d.reciprocal + 128.0) - 128;
+  const auto divisor = static_cast<std::int64_t>(d.value);
+  quotient += static_cast<std::uint64_t>(correction);
+  remainder -= correction * divisor;
+  if (remainder < 0) [[unlikely]] {
+    --quotient;
+    remainder += divisor;
+  } else if (remainder >= divisor) [[unlikely]] {
+    ++quotient;
+    remainder -= divisor;
   }
-  // field is 1..2046 here, so the field times 2^52 stays below 2^63.
-  const std::uint64_t bits =
-      static_cast<std::uint64_t>(field) * (std::uint64_t{1} << 52) + (significand - (std::uint64_t{1} << 52));
-  return Double::from_bits(bits | (negative ? function_support::double_sign : 0));
+  return {quotient, static_cast<std::uint64_t>(remainder)};
 }
 
 // numerator / denominator * 2^scale, numerator > 0, quotient digits produced
@@ -40,13 +67,24 @@ struct LongQuotient {
   int scale;  // value of the lowest digit is 2^scale
 };
 
-LongQuotient divide(Wide numerator, std::uint64_t denominator, int scale) {
-  const int shift = 55 + static_cast<int>(std::bit_width(denominator)) - bit_length(numerator);
-  // Callers keep numerator at most 2^43 times the denominator, so shift >= 12
-  // and the shifted numerator stays within 112 bits.
-  const Wide shifted = numerator << shift;
-  return {static_cast<std::uint64_t>(shifted / denominator),
-          static_cast<std::uint64_t>(shifted % denominator), scale - shift};
+// The first quotient: numerator below 2^55 times the denominator, so the
+// shift is at least 0.
+LongQuotient divide(std::uint64_t numerator, const Divisor& d, int scale) {
+  const int shift =
+      55 + static_cast<int>(std::bit_width(d.value)) - static_cast<int>(std::bit_width(numerator));
+  const Division q = divide_shifted(numerator, shift, d);
+  return {q.quotient, q.remainder, scale - shift};
+}
+
+// The quotient of what the high part leaves, digits * d + remainder (with
+// remainder < d), over d: the digits shifted, then the remainder divided.
+// The rest is at most 2^43 d, so the shift is at least 12; digits * 2^shift
+// stays below the 56-bit quotient.
+LongQuotient divide_rest(std::uint64_t digits, std::uint64_t remainder, const Divisor& d, int scale) {
+  const Wide rest = static_cast<Wide>(digits) * d.value + remainder;
+  const int shift = 55 + static_cast<int>(std::bit_width(d.value)) - bit_length(rest);
+  const Division q = divide_shifted(remainder, shift, d);
+  return {static_cast<std::uint64_t>(Wide{digits} << shift) + q.quotient, q.remainder, scale - shift};
 }
 
 Double rounded_to_double(bool negative, const LongQuotient& q) {
@@ -62,9 +100,12 @@ Double rounded_to_double(bool negative, const LongQuotient& q) {
 
 }  // namespace
 
-DoubleSplit split_high_low_double(const ExactQuotient& quotient) {
+namespace split_detail {
+
+DoubleSplit split_by_digits(const ExactQuotient& quotient) {
   if (quotient.numerator == 0) return {};
-  const LongQuotient q = divide(quotient.numerator, quotient.denominator, quotient.scale);
+  const Divisor divisor(quotient.denominator);
+  const LongQuotient q = divide(quotient.numerator, divisor, quotient.scale);
   const Double rounded = rounded_to_double(quotient.negative, q);
 
   const int low_digits = static_cast<int>(std::bit_width(q.digits)) - double_high_bits;
@@ -72,10 +113,12 @@ DoubleSplit split_high_low_double(const ExactQuotient& quotient) {
   const Double high = double_from_parts(quotient.negative, high_digits << (53 - double_high_bits),
                                         q.scale + low_digits - (53 - double_high_bits));
   // What the high part leaves of the exact quotient, over the same denominator.
-  const Wide rest =
-      static_cast<Wide>(q.digits - (high_digits << low_digits)) * quotient.denominator + q.remainder;
-  if (rest == 0) return {rounded, high, Double{}};
-  return {rounded, high, rounded_to_double(quotient.negative, divide(rest, quotient.denominator, q.scale))};
+  const std::uint64_t rest_digits = q.digits - (high_digits << low_digits);
+  if (rest_digits == 0 && q.remainder == 0) return {rounded, high, Double{}};
+  return {rounded, high,
+          rounded_to_double(quotient.negative, divide_rest(rest_digits, q.remainder, divisor, q.scale))};
 }
+
+}  // namespace split_detail
 
 }  // namespace ferrowick
