@@ -95,9 +95,12 @@ TEST(SplitHighLowSingle, EdgeResults) {
 }
 
 mpq_class exact_quotient(const ExactQuotient& q) {
-  const mpq_class value = mpq_class(mpz_class(static_cast<unsigned long>(q.numerator)),
-                                    mpz_class(static_cast<unsigned long>(q.denominator))) *
-                          exact::power_of_two(q.scale);
+  // GMP's arithmetic needs the fraction in lowest terms; the families give
+  // numerators and denominators with common factors.
+  mpq_class fraction(mpz_class(static_cast<unsigned long>(q.numerator)),
+                     mpz_class(static_cast<unsigned long>(q.denominator)));
+  fraction.canonicalize();
+  const mpq_class value = fraction * exact::power_of_two(q.scale);
   return q.negative ? mpq_class(-value) : value;
 }
 
