@@ -4,7 +4,7 @@ PRESET ?= default
 JOBS   ?= $(shell nproc)
 PREFIX ?= /usr/local
 
-.PHONY: fuzz all deps build run test test-sanitize test-compilers bench install package format format-check tidy clean
+.PHONY: fuzz all deps build run test test-sanitize test-compilers test-full-scan bench install package format format-check tidy clean
 
 all: build
 
@@ -20,6 +20,11 @@ run: build
 
 test: build
 	ctest --test-dir build --output-on-failure -j $(JOBS)
+
+# The Single functions' fast paths against their checked forms on every
+# argument pattern of their ranges (the default test runs every 97th).
+test-full-scan: build
+	FERROWICK_FULL_SCAN=1 ./build/test_numeric --gtest_filter='*FastPath.GivesTheCheckedBitsForEveryArgument*'
 
 test-sanitize: deps
 	cmake --preset sanitize
