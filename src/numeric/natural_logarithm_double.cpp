@@ -10,6 +10,7 @@
 
 #include "numeric/function_support.h"
 #include "numeric/functions.h"
+#include "numeric/plain.h"
 
 namespace ferrowick {
 namespace {
@@ -63,15 +64,36 @@ Reduction reduction_of(int n, Double m_minus_one, Double m) {
   return t;
 }
 
-Double checked_tail(const Reduction& t) {
-  const DoubleSplit& z = t.z;
-  const Double w = z.rounded * z.rounded;
-  const Double numerator_poly = (a2 * w + a1) * w + a0;
-  const Double denominator_poly = ((w + b2) * w + b1) * w + b0;
-  const Double r = ((numerator_poly / denominator_poly) * w) * z.rounded;
-  const Double hi = t.n_ln2_high + z.high;
-  const Double lo = (r + z.low) + t.n_double * ln2_low;
-  return hi + lo;
+template <typename D>
+Double logarithm_tail(const Reduction& t) {
+  const D z = t.z.rounded;
+  // w in [2^-106, 0.1178).
+  const D w = z * z;
+  // a2*w in (-0.094, -2^-107]; plus A1 (no power of two) in (16.29, 16.384];
+  // times w in [2^-103, 1.92]; plus A0 in (-64.13, -62.2).
+  const D numerator_poly = (a2 * w + a1) * w + a0;
+  // w + B2 in (-35.67, -35.55); times w, magnitude in [2^-101, 4.19]; plus
+  // B1 in (307.8, 312.04); times w in [2^-98, 36.3]; plus B0 in (-769.5, -733.2).
+  // Each constant is no power of two, so a far smaller term leaves it as is.
+  const D denominator_poly = ((w + b2) * w + b1) * w + b0;
+  // Quotient in (0.0833, 0.0849); times w in [2^-110, 0.01); times z, the
+  // sign of z, magnitude in [2^-163, 0.0035).
+  const D r = ((numerator_poly / denominator_poly) * w) * z;
+  // n*C1 is +0 for n = 0 (z.high is then nonzero, kept as is); else z.high is
+  // +0 (no split) or within 39 powers of two below n*C1 with |n*C1| >= 0.69
+  // and |z.high| < 0.344: an exact-then-rounded sum of at least 0.34.
+  const D hi = D(t.n_ln2_high) + D(t.z.high);
+  // r and z.low have z's sign (z.low is +0 or the rest of z, or z itself):
+  // no cancellation, a sum in [2^-163, 0.35) that absorbs a far smaller part.
+  const D r_plus_low = r + D(t.z.low);
+  // n*C2 stays checked: for n = 0 the hardware gives -0. It is +0 or of at
+  // least 2^-13. An exact cancellation gives +0, any other sum is a nonzero
+  // multiple of 2^-215, so normal; the shortcut can only keep n*C2, which is
+  // no power of two.
+  const Double n_ln2_low = t.n_double * ln2_low;
+  const D lo = r_plus_low + D(n_ln2_low);
+  // Checked: a power-of-two hi may meet a far smaller lo.
+  return Double(hi.native()) + Double(lo.native());
 }
 
 // For every n, -1022 to 1025 (1025: an all-set exponent field, read as a
@@ -86,70 +108,34 @@ constexpr bool n_ln2_low_never_power_of_two() {
 }
 static_assert(n_ln2_low_never_power_of_two());
 
-}  // namespace
-
-namespace checked {
-
-Double natural_logarithm_double(Double x) {
+// The logarithm with its steps on D. The steps written on Double stay checked
+// whatever D is; on plain::Double every other one is the hardware's, which is
+// the rule's for every argument that reaches it:
+// m is in [sqrt(1/2), sqrt 2), so |z| < 0.3432 and w < 0.1178, and a nonzero
+// z is at least 2^-53 (m - 1 is at least 2^-53, the denominator below 1.21),
+// so w is at least 2^-106. z = 0 (x a power of two) would make zeros of
+// either sign appear; that argument takes the checked steps.
+template <typename D>
+Double logarithm(Double x) {
   if (x.is_zero() || x.sign_bit()) raise_error(error_code::illegal_function_call);
 
-  Double m = Double::from_bits((x.bits() & fraction_mask) | (half_field << 52));
+  D m = D::from_bits((x.bits() & fraction_mask) | (half_field << 52));
   int n = static_cast<int>(x.exponent_field()) - static_cast<int>(half_field);
   if (m.native() < sqrt_half.native()) {
-    m = m * two;
-    n = n - 1;
-  }
-  return checked_tail(reduction_of(n, m - one, m));
-}
-
-}  // namespace checked
-
-// The operations written on native values are those whose operands and
-// results stay normal and away from the shortcut for every argument: m is
-// in [sqrt(1/2), sqrt 2), so |z| < 0.3432 and w < 0.1178, and a nonzero z is
-// at least 2^-53 (m - 1 is at least 2^-53, the denominator below 1.21), so
-// w is at least 2^-106. z = 0 (x a power of two) would make zeros of either
-// sign appear; that argument takes the checked steps.
-Double natural_logarithm_double(Double x) {
-  if (x.is_zero() || x.sign_bit()) raise_error(error_code::illegal_function_call);
-
-  Double m = Double::from_bits((x.bits() & fraction_mask) | (half_field << 52));
-  int n = static_cast<int>(x.exponent_field()) - static_cast<int>(half_field);
-  if (m.native() < sqrt_half.native()) {
-    m = Double(m.native() * two.native());  // in [1, sqrt 2): exact
+    m = m * two;  // in [1, sqrt 2): exact
     n = n - 1;
   }
   // Exact (m and 1 within a factor of 2), +0 for m = 1, else at least 2^-53.
-  const Reduction t = reduction_of(n, Double(m.native() - one.native()), m);
+  const Reduction t = reduction_of(n, Double((m - one).native()), Double(m.native()));
   if (t.z.rounded.is_zero()) [[unlikely]]
-    return checked_tail(t);
-
-  const double z = t.z.rounded.native();
-  // w in [2^-106, 0.1178).
-  const double w = z * z;
-  // a2*w in (-0.094, -2^-107]; plus A1 (no power of two) in (16.29, 16.384];
-  // times w in [2^-103, 1.92]; plus A0 in (-64.13, -62.2).
-  const double numerator_poly = (a2.native() * w + a1.native()) * w + a0.native();
-  // w + B2 in (-35.67, -35.55); times w, magnitude in [2^-101, 4.19]; plus
-  // B1 in (307.8, 312.04); times w in [2^-98, 36.3]; plus B0 in (-769.5, -733.2).
-  // Each constant is no power of two, so a far smaller term leaves it as is.
-  const double denominator_poly = ((w + b2.native()) * w + b1.native()) * w + b0.native();
-  // Quotient in (0.0833, 0.0849); times w in [2^-110, 0.01); times z, the
-  // sign of z, magnitude in [2^-163, 0.0035).
-  const double r = ((numerator_poly / denominator_poly) * w) * z;
-  // n*C1 is +0 for n = 0 (z.high is then nonzero, kept as is); else z.high is
-  // +0 (no split) or within 39 powers of two below n*C1 with |n*C1| >= 0.69
-  // and |z.high| < 0.344: an exact-then-rounded sum of at least 0.34.
-  const Double hi(t.n_ln2_high.native() + t.z.high.native());
-  // r and z.low have z's sign (z.low is +0 or the rest of z, or z itself):
-  // no cancellation, a sum in [2^-163, 0.35) that absorbs a far smaller part.
-  const double r_plus_low = r + t.z.low.native();
-  // n*C2 stays checked: for n = 0 the hardware gives -0. It is +0 or of at
-  // least 2^-13. An exact cancellation gives +0, any other sum is a nonzero
-  // multiple of 2^-215, so normal; the shortcut can only keep n*C2, which is
-  // no power of two.
-  const Double lo(r_plus_low + (t.n_double * ln2_low).native());
-  return hi + lo;
+    return logarithm_tail<Double>(t);
+  return logarithm_tail<D>(t);
 }
+
+}  // namespace
+
+Double natural_logarithm_double(Double x) { return logarithm<plain::Double>(x); }
+
+Double checked::natural_logarithm_double(Double x) { return logarithm<Double>(x); }
 
 }  // namespace ferrowick
