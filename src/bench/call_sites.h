@@ -3,7 +3,7 @@
 // its step number; both are fixed, so a report reads the same on every run.
 #pragma once
 
-#include "runtime/error.h"
+#include "error/error.h"
 
 namespace ferrowick::call_site {
 

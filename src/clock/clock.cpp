@@ -1,6 +1,6 @@
 #include "clock/clock.h"
 
-#include "runtime/error.h"
+#include "error/error.h"
 
 namespace ferrowick {
 

@@ -23,7 +23,7 @@ class KeyPoll {
   KeyPoll(platform::Platform& platform, bool stdin_is_console);
   // Empty text when no key waits; one character for a key with a character
   // code; 0 then the scan code otherwise. At the end of redirected input it
-  // throws EndOfInput (runtime/error.h) and does not return.
+  // throws EndOfInput (error/error.h) and does not return.
   Text poll_key();
 
  private:

@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "runtime/error.h"
+#include "error/error.h"
 
 namespace ferrowick {
 namespace {

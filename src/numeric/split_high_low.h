@@ -10,7 +10,7 @@
 #include <cstdint>
 
 #include "numeric/value.h"
-#include "runtime/error.h"
+#include "error/error.h"
 
 namespace ferrowick {
 

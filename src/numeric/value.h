@@ -22,7 +22,7 @@
 #include <bit>
 #include <cstdint>
 
-#include "runtime/error.h"
+#include "error/error.h"
 
 namespace ferrowick {
 

@@ -21,7 +21,7 @@
 #include <span>
 
 #include "memory/storage_pool.h"
-#include "runtime/error.h"
+#include "error/error.h"
 #include "runtime/messages.h"
 #include "runtime/program.h"
 #include "runtime/report.h"
@@ -138,7 +138,7 @@ class ProgramRun {
       }
     } catch (const RuntimeError& error) {
       error_code_ = error.code();
-      // The site is the statement that was in progress (runtime/error.h),
+      // The site is the statement that was in progress (error/error.h),
       // a constant of the program: the report names it the same every run.
       write_error_report(platform_, error.code(), error.site(), text_area_);
       return error_status;

@@ -9,7 +9,7 @@
 #include <string_view>
 
 #include "platform/platform.h"
-#include "runtime/error.h"
+#include "error/error.h"
 
 namespace ferrowick {
 

@@ -7,7 +7,7 @@
 #include <memory>
 
 #include "bench/call_sites.h"
-#include "runtime/error.h"
+#include "error/error.h"
 
 namespace ferrowick {
 namespace {

@@ -5,7 +5,7 @@
 #include <deque>
 
 #include "platform/fake/fake_platform.h"
-#include "runtime/error.h"
+#include "error/error.h"
 
 namespace ferrowick {
 namespace {

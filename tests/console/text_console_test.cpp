@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "platform/fake/fake_platform.h"
-#include "runtime/error.h"
+#include "error/error.h"
 
 namespace ferrowick {
 namespace {

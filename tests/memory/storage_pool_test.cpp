@@ -8,7 +8,7 @@
 #include <memory>
 #include <vector>
 
-#include "runtime/error.h"
+#include "error/error.h"
 
 namespace ferrowick {
 namespace {

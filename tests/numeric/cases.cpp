@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "numeric/value.h"
-#include "runtime/error.h"
+#include "error/error.h"
 #include "support/exact_reference.h"
 
 namespace ferrowick::cases {

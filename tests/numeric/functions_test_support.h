@@ -7,7 +7,7 @@
 #include <ostream>
 
 #include "numeric/value.h"
-#include "runtime/error.h"
+#include "error/error.h"
 
 namespace ferrowick::function_tests {
 

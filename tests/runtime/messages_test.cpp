@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "runtime/error.h"
+#include "error/error.h"
 
 namespace ferrowick {
 namespace {

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "registry.h"
-#include "runtime/error.h"
+#include "error/error.h"
 
 namespace {
 

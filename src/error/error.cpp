@@ -1,4 +1,4 @@
-#include "runtime/error.h"
+#include "error/error.h"
 
 namespace ferrowick {
 
