@@ -1,18 +1,45 @@
 #!/bin/sh
-# Installs what the build and the tests need, from Debian's packages, when a
-# fresh machine lacks it. Does nothing when everything is present.
+# Installs, from Debian's packages, what a fresh machine lacks for the named
+# sets (default: build test). Does nothing when everything is present. Uses
+# apt-get as root, or through sudo otherwise.
+#   build  what building and running the program needs
+#   test   what the tests, benchmarks and source tools need
 set -e
-need=""
-have() { dpkg-query -W -f='${Status}' "$1" 2>/dev/null | grep -q "install ok installed"; }
+# The program itself: a compiler, CMake and Ninja.
+build="cmake ninja-build g++"
 # clang-format and clang-tidy: layout and static checks; man-db and groff-base:
 # the manual page check; dpkg-dev: the Debian package's dependency list.
-for pkg in cmake ninja-build g++ clang libclang-rt-14-dev libgtest-dev libgmock-dev \
-           libbenchmark-dev libgmp-dev tmux clang-format clang-tidy man-db groff-base dpkg-dev; do
-  have "$pkg" || need="$need $pkg"
+test="clang libgtest-dev libbenchmark-dev libgmp-dev tmux clang-format clang-tidy man-db groff-base dpkg-dev"
+# The clang runtime for the fuzzers and sanitizers, matching the installed clang.
+clang_runtime() {
+  major=$(clang++ --version 2>/dev/null | sed -n 's/.*clang version \([0-9]*\).*/\1/p' | head -n 1)
+  [ -n "$major" ] && echo "libclang-rt-$major-dev"
+}
+
+[ $# -gt 0 ] || set -- build test
+wanted=""
+for set_name in "$@"; do
+  case $set_name in
+    build) wanted="$wanted $build" ;;
+    test) wanted="$wanted $build $test" ;;
+    *) echo "install-deps.sh: unknown set '$set_name'" >&2; exit 2 ;;
+  esac
 done
-[ -z "$need" ] && exit 0
-echo "installing:$need"
+
+have() { dpkg-query -W -f='${Status}' "$1" 2>/dev/null | grep -q "install ok installed"; }
 SUDO=""
 [ "$(id -u)" -ne 0 ] && SUDO=sudo
-$SUDO apt-get update -qq
-DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -qq $need
+install_missing() {
+  need=""
+  for pkg in "$@"; do have "$pkg" || need="$need $pkg"; done
+  [ -z "$need" ] && return 0
+  echo "installing:$need"
+  $SUDO apt-get update -qq
+  DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -qq $need
+}
+# shellcheck disable=SC2086
+install_missing $wanted
+case " $* " in
+  *" test "*) rt=$(clang_runtime) && [ -n "$rt" ] && install_missing "$rt" ;;
+esac
+exit 0
