@@ -6,7 +6,7 @@
 namespace ferrowick::cli {
 
 struct BuildInfo {
-  std::string_view type;  // CMake's build type, "" when none was chosen
+  std::string_view type;      // CMake's build type, "" when none was chosen
   std::string_view compiler;  // CMake's compiler id ("GNU", "Clang", ...)
   std::string_view compiler_version;
 };

@@ -58,7 +58,8 @@ int measure(platform::Platform& platform, const MeasureOptions& options, const R
       const std::span<std::byte> bytes(region[0].bytes, storage_pool_cap);
       const RunOnce real_run = [&] { return run_from_startup_state(devices.platform, bytes); };
 
-      const std::vector<RunRecord> records = run_series(devices.platform, options, run_once ? run_once : real_run);
+      const std::vector<RunRecord> records =
+          run_series(devices.platform, options, run_once ? run_once : real_run);
       const MeasurementReport report{records, build_info(), devices.platform.system_facts()};
       devices.platform.write_output(options.json ? json_report(report) : text_report(report));
       const std::vector<std::string> other = runs_with_other_work(records);

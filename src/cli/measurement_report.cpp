@@ -74,7 +74,8 @@ std::vector<std::string> runs_with_other_work(std::span<const RunRecord> records
   int warmup = 0;
   int run = 0;
   for (const RunRecord& record : records) {
-    const std::string name = record.warmup ? "warm-up " + std::to_string(++warmup) : "run " + std::to_string(++run);
+    const std::string name =
+        record.warmup ? "warm-up " + std::to_string(++warmup) : "run " + std::to_string(++run);
     if (!(record.workload == records.front().workload)) names.push_back(name);
   }
   return names;
@@ -102,8 +103,8 @@ std::string text_report(const MeasurementReport& report) {
   row("Runs:", std::to_string(summary.runs));
   row("Minimum:", four_digits(summary.minimum) + " s");
   row("Median:", four_digits(summary.median) + " s");
-  row("Mean:", four_digits(summary.mean) + " s (standard deviation " + four_digits(summary.standard_deviation) +
-                   " s)");
+  row("Mean:", four_digits(summary.mean) + " s (standard deviation " +
+                   four_digits(summary.standard_deviation) + " s)");
   row("Maximum:", four_digits(summary.maximum) + " s");
   row("95th percentile:", four_digits(summary.percentile_95) + " s");
   const std::vector<std::string> other = runs_with_other_work(report.records);
@@ -150,7 +151,8 @@ std::string json_report(const MeasurementReport& report) {
          ",\"max\":" + four_digits(summary.maximum) + ",\"p95\":" + four_digits(summary.percentile_95) +
          ",\"max_over_min\":" + spread_text(summary.spread) +
          ",\"busy_warning\":" + (summary.busy() ? "true" : "false") + "}";
-  out += ",\"workload_identical\":" + std::string(runs_with_other_work(report.records).empty() ? "true" : "false");
+  out += ",\"workload_identical\":" +
+         std::string(runs_with_other_work(report.records).empty() ? "true" : "false");
   return out + "}\n";
 }
 

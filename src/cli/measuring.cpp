@@ -43,8 +43,8 @@ class ProgressLine {
     char text[160];
     int length = 0;
     if (done < warmups) {
-      length = std::snprintf(text, sizeof text, "ferrowick: warm-up %d of %d, %.1f s elapsed", done + 1, warmups,
-                             elapsed);
+      length = std::snprintf(text, sizeof text, "ferrowick: warm-up %d of %d, %.1f s elapsed", done + 1,
+                             warmups, elapsed);
     } else {
       length = std::snprintf(text, sizeof text, "ferrowick: run %d of %d, %.1f s elapsed", done - warmups + 1,
                              total_ - warmups, elapsed);

@@ -27,7 +27,7 @@ struct WorkloadValues {
 
 struct RunRecord {
   bool warmup = false;
-  Single classic;  // end minus start of the time of day, as the classic run prints it
+  Single classic;                // end minus start of the time of day, as the classic run prints it
   std::int64_t nanoseconds = 0;  // the same interval on the monotonic clock
   WorkloadValues workload;
 };

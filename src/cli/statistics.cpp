@@ -24,7 +24,8 @@ double at_rank(const std::vector<double>& sorted, double p) {
 Summary summarise(std::span<const std::int64_t> nanoseconds) {
   std::vector<double> seconds;
   seconds.reserve(nanoseconds.size());
-  for (const std::int64_t ns : nanoseconds) seconds.push_back(static_cast<double>(ns) / nanoseconds_per_second);
+  for (const std::int64_t ns : nanoseconds)
+    seconds.push_back(static_cast<double>(ns) / nanoseconds_per_second);
   std::sort(seconds.begin(), seconds.end());
 
   Summary summary;

@@ -1,11 +1,12 @@
 // The command line as a user meets it: every bad form refused with one line
 // on standard error and status 2, nothing started; good forms parsed.
+#include "cli/arguments.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "cli/arguments.h"
 #include "cli/command_line.h"
 #include "platform/fake/fake_platform.h"
 #include "version.h"

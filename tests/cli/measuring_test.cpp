@@ -64,21 +64,23 @@ TEST_F(Measuring, RealRunsReportTheClassicScoreThePreciseTimeAndTheSummary) {
     std::string text = format_number(score) + " ";
     return text + std::string(16 - text.size(), ' ');
   };
-  const std::string expected = "ferrowick " + std::string(program_version) + ": 2 runs\n\n"
-                               "  Run  Classic score   Precise time\n"
-                               "    1  " + classic(0) + "0.090000000 s\n"
-                               "    2  " + classic(2) + "0.250000123 s\n"
-                               "\n"
-                               "Runs:             2\n"
-                               "Minimum:          0.09000 s\n"
-                               "Median:           0.1700 s\n"
-                               "Mean:             0.1700 s (standard deviation 0.1131 s)\n"
-                               "Maximum:          0.2500 s\n"
-                               "95th percentile:  0.2420 s\n";
+  std::string expected = "ferrowick " + std::string(program_version) + ": 2 runs\n\n";
+  expected += "  Run  Classic score   Precise time\n";
+  expected += "    1  " + classic(0) + "0.090000000 s\n";
+  expected += "    2  " + classic(2) + "0.250000123 s\n";
+  expected +=
+      "\n"
+      "Runs:             2\n"
+      "Minimum:          0.09000 s\n"
+      "Median:           0.1700 s\n"
+      "Mean:             0.1700 s (standard deviation 0.1131 s)\n"
+      "Maximum:          0.2500 s\n"
+      "95th percentile:  0.2420 s\n";
   EXPECT_EQ(fake.output.substr(0, expected.size()), expected);
   // Both runs start from the start-up state, so their work is the same.
   EXPECT_NE(fake.output.find("Workload:         identical in every run ("), std::string::npos) << fake.output;
-  EXPECT_NE(fake.output.find("Warning: the slowest run took 2.78 times as long as the fastest"), std::string::npos);
+  EXPECT_NE(fake.output.find("Warning: the slowest run took 2.78 times as long as the fastest"),
+            std::string::npos);
   EXPECT_EQ(fake.error_output, "") << "standard error is not a terminal";
   EXPECT_FALSE(fake.screen_is_open);
 }
@@ -90,9 +92,9 @@ TEST_F(Measuring, ProgressOnATerminalIsOneLineRewrittenThenErased) {
   const std::string first = "ferrowick: warm-up 1 of 1, 0.0 s elapsed";
   const std::string second = "ferrowick: run 1 of 2, 1.0 s elapsed, about 2.0 s left";
   const std::string third = "ferrowick: run 2 of 2, 2.0 s elapsed, about 1.0 s left";
-  const std::string expected = "\r" + first + "\r" +                                             //
-                               "\r" + second + "\r" +                                            //
-                               "\r" + third + "\r" +                                             //
+  const std::string expected = "\r" + first + "\r" +   //
+                               "\r" + second + "\r" +  //
+                               "\r" + third + "\r" +   //
                                "\r" + std::string(third.size(), ' ') + "\r";
   EXPECT_EQ(fake.error_output, expected);
   EXPECT_NE(fake.output.find("2 runs after 1 warm-up run\n"), std::string::npos) << fake.output;
@@ -103,11 +105,13 @@ TEST_F(Measuring, RunsThatDoOtherWorkEndWithTheReportAndStatus255) {
   fake.stdin_console = true;
   EXPECT_EQ(run({4, 0, false}, scripted({100, 100, 100, 100}, 3)), 255);
   EXPECT_EQ(calls, 4);
-  EXPECT_NE(fake.output.find("Workload:         DIFFERENT from the first run's in run 3\n"), std::string::npos)
+  EXPECT_NE(fake.output.find("Workload:         DIFFERENT from the first run's in run 3\n"),
+            std::string::npos)
       << fake.output;
-  EXPECT_EQ(fake.error_output,
-            "ferrowick: run 3 did other work than the first run: this build or this machine does not compute as "
-            "it should\n");
+  EXPECT_EQ(
+      fake.error_output,
+      "ferrowick: run 3 did other work than the first run: this build or this machine does not compute as "
+      "it should\n");
   // The end sequence still gave back what start-up took over.
   EXPECT_TRUE(fake.saw("keyboard_close"));
   EXPECT_FALSE(fake.keyboard_is_open);

@@ -38,8 +38,8 @@ TEST(Statistics, SummaryOfASample) {
 
 TEST(Statistics, FourSignificantDigits) {
   const std::pair<double, const char*> cases[] = {
-      {0.0912345, "0.09123"}, {0.09, "0.09000"}, {12.3456, "12.35"}, {9.99951, "10.00"},
-      {0.000123456, "0.0001235"}, {1.5, "1.500"}, {123.44, "123.4"}, {0.0, "0.000"},
+      {0.0912345, "0.09123"},     {0.09, "0.09000"}, {12.3456, "12.35"}, {9.99951, "10.00"},
+      {0.000123456, "0.0001235"}, {1.5, "1.500"},    {123.44, "123.4"},  {0.0, "0.000"},
   };
   for (const auto& [value, text] : cases) EXPECT_EQ(four_digits(value), text) << value;
 }

@@ -35,7 +35,8 @@ std::string cpu_model_from_cpuinfo(std::string_view cpuinfo) {
   // x86 and some Arm kernels say "model name", boards "Model", RISC-V
   // "uarch", MIPS "cpu model", POWER "cpu"; the earliest key in this list
   // wins wherever it stands in the text.
-  static constexpr std::array<std::string_view, 5> keys = {"model name", "Model", "uarch", "cpu model", "cpu"};
+  static constexpr std::array<std::string_view, 5> keys = {"model name", "Model", "uarch", "cpu model",
+                                                           "cpu"};
   for (const std::string_view key : keys) {
     std::string_view rest = cpuinfo;
     while (!rest.empty()) {
