@@ -8,7 +8,12 @@ namespace {
 
 constexpr std::string_view see_help = "; see 'ferrowick --help'";
 
-std::string quoted(std::string_view text) { return "'" + std::string(text) + "'"; }
+std::string quoted(std::string_view text) {
+  std::string out(1, '\'');
+  out += text;
+  out += '\'';
+  return out;
+}
 
 struct CountOption {
   std::string_view name;

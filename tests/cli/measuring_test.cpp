@@ -38,7 +38,7 @@ class Measuring : public testing::Test {
 
   // Runs of the given lengths in milliseconds, all doing the same work but
   // the one numbered `odd_one` (from 1; 0 for none).
-  RunOnce scripted(std::vector<std::int64_t> milliseconds, int odd_one = 0) {
+  RunOnce scripted(const std::vector<std::int64_t>& milliseconds, int odd_one = 0) {
     return [this, milliseconds, odd_one] {
       const int number = ++calls;
       const WorkloadValues work{{number == odd_one ? 2u : 1u}};
