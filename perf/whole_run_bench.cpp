@@ -14,45 +14,13 @@
 #include "bench/driver.h"
 #include "console/text_console.h"
 #include "memory/storage_pool.h"
+#include "platform/discarding_platform.h"
 #include "platform/platform.h"
 
 namespace ferrowick {
 namespace {
 
-// Standard output redirected to a sink that discards every byte; nothing else
-// of the platform is used by the timed run.
-class DiscardingPlatform final : public platform::Platform {
- public:
-  platform::OsVersion os_version() override { return {10, 0}; }
-  bool stdin_is_console() override { return false; }
-  bool stdout_is_console() override { return false; }
-  platform::MemoryRegion obtain_memory(std::size_t) override { return {}; }
-  void ignore_break_requests() override {}
-  void restore_break_requests() override {}
-  void install_divide_fault_handler() override {}
-  void restore_divide_fault_handler() override {}
-  bool run_trapping_divide_faults(void (*body)(void*), void* context) override {
-    body(context);
-    return true;
-  }
-  void write_output(std::string_view bytes) override { benchmark::DoNotOptimize(bytes.data()); }
-  bool screen_can_show_colour() override { return false; }
-  void screen_open(const platform::ScreenModel&) override {}
-  void screen_put(int, int, platform::Cell) override {}
-  void screen_scroll() override {}
-  void screen_set_cursor(int, int) override {}
-  void screen_flush() override {}
-  void screen_close() override {}
-  void keyboard_open() override {}
-  bool key_waiting() override { return false; }
-  platform::KeyPress take_key() override { return {}; }
-  void discard_keys() override {}
-  std::optional<platform::KeyPress> wait_key() override { return std::nullopt; }
-  void keyboard_close() override {}
-  std::optional<std::uint8_t> read_input_byte() override { return std::nullopt; }
-  platform::TimeOfDay local_time() override { return {}; }
-  [[noreturn]] void exit_process(int) override { __builtin_trap(); }
-};
+using platform::DiscardingPlatform;
 
 struct alignas(16) PoolRegion {
   std::byte bytes[StoragePool::unit_bytes * 1024];

@@ -8,8 +8,9 @@ set -e
 # The program itself: a compiler, CMake and Ninja.
 build="cmake ninja-build g++"
 # clang-format and clang-tidy: layout and static checks; man-db and groff-base:
-# the manual page check; dpkg-dev: the Debian package's dependency list.
-test="clang libgtest-dev libbenchmark-dev libgmp-dev tmux clang-format clang-tidy man-db groff-base dpkg-dev"
+# the manual page check; dpkg-dev: the Debian package's dependency list;
+# python3: the JSON report read by a real parser.
+test="clang libgtest-dev libbenchmark-dev libgmp-dev tmux clang-format clang-tidy man-db groff-base dpkg-dev python3"
 # The clang runtime for the fuzzers and sanitizers, matching the installed clang.
 clang_runtime() {
   major=$(clang++ --version 2>/dev/null | sed -n 's/.*clang version \([0-9]*\).*/\1/p' | head -n 1)

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <optional>
 #include <span>
+#include <string>
 #include <string_view>
 
 namespace ferrowick::platform {
@@ -64,6 +65,13 @@ enum class MemoryGrant {
   Refused,       // the system refuses the memory ("DOS memory-arena error")
   InvalidBlock,  // the system reports an invalid block ("Far heap corrupt")
   NoStack,       // no room for the stack area ("Out of stack space")
+};
+
+// What a measurement report names about the machine it ran on.
+struct SystemFacts {
+  std::string cpu_model;       // empty when the system does not say
+  int logical_cores = 0;       // processors online; 0 when unknown
+  std::string kernel_release;  // empty when unknown
 };
 
 struct MemoryRegion {
@@ -139,6 +147,15 @@ class Platform {
   virtual TimeOfDay local_time() = 0;
   // Ends the process with the 8-bit status. The fake throws instead.
   [[noreturn]] virtual void exit_process(int status) = 0;
+
+  // ---- the measuring mode (never used by the classic run) --------------
+  // Nanoseconds from an arbitrary origin on a clock that never steps back.
+  virtual std::int64_t monotonic_nanoseconds() = 0;
+  // Asked when a report is written, not at start-up.
+  virtual SystemFacts system_facts() = 0;
+  virtual bool stderr_is_terminal() = 0;
+  // Bytes exactly as given on standard error; errors ignored.
+  virtual void write_error_output(std::string_view bytes) = 0;
 
  protected:
   Platform() = default;

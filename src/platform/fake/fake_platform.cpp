@@ -158,4 +158,15 @@ void FakePlatform::exit_process(int status) {
   throw FakeExit{status};
 }
 
+std::int64_t FakePlatform::monotonic_nanoseconds() {
+  if (monotonic_times.empty()) return 0;
+  const std::int64_t time = monotonic_times.front();
+  if (monotonic_times.size() > 1) monotonic_times.pop_front();
+  return time;
+}
+
+SystemFacts FakePlatform::system_facts() { return facts; }
+bool FakePlatform::stderr_is_terminal() { return stderr_terminal; }
+void FakePlatform::write_error_output(std::string_view bytes) { error_output.append(bytes); }
+
 }  // namespace ferrowick::platform

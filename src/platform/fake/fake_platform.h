@@ -5,6 +5,7 @@
 
 #include <array>
 #include <cstddef>
+#include <cstdint>
 #include <deque>
 #include <optional>
 #include <string>
@@ -33,9 +34,13 @@ class FakePlatform final : public Platform {
   std::deque<KeyPress> keys;                  // the keyboard buffer
   std::deque<std::uint8_t> input;             // redirected standard input
   std::deque<TimeOfDay> times;                // local_time readings; last one repeats
+  std::deque<std::int64_t> monotonic_times;   // monotonic readings in ns; last one repeats
+  SystemFacts facts{"Fake CPU @ 1.00GHz", 4, "6.1.0-fake"};
+  bool stderr_terminal = false;
 
   // ---- record --------------------------------------------------------------
   std::string output;               // every byte of write_output, in order
+  std::string error_output;         // every byte of write_error_output, in order
   std::vector<std::string> events;  // one line per call, in order ("screen_open", "write:...")
   std::array<std::array<Cell, ScreenModel::columns>, ScreenModel::rows> screen{};  // as drawn
   bool screen_is_open = false;
@@ -81,6 +86,10 @@ class FakePlatform final : public Platform {
   std::optional<std::uint8_t> read_input_byte() override;
   TimeOfDay local_time() override;
   [[noreturn]] void exit_process(int status) override;
+  std::int64_t monotonic_nanoseconds() override;
+  SystemFacts system_facts() override;
+  bool stderr_is_terminal() override;
+  void write_error_output(std::string_view bytes) override;
 
  private:
   std::vector<std::byte> memory_;

@@ -19,6 +19,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <optional>
+#include <string>
 #include <string_view>
 
 #include "platform/key_decoder.h"
@@ -34,6 +35,11 @@ namespace ferrowick::platform {
 // alacritty, kitty, foot, st, wezterm, ansi, cygwin, ms-terminal, mintty
 // (the name alone or followed by '-').
 bool term_shows_colour(std::string_view term);
+
+// The processor's name in the text of /proc/cpuinfo: the first field that
+// names it ("model name", "Model", "uarch", "cpu model", "cpu"), empty when
+// there is none.
+std::string cpu_model_from_cpuinfo(std::string_view cpuinfo);
 
 class LinuxPlatform final : public Platform {
  public:
@@ -76,6 +82,11 @@ class LinuxPlatform final : public Platform {
 
   TimeOfDay local_time() override;
   [[noreturn]] void exit_process(int status) override;
+
+  std::int64_t monotonic_nanoseconds() override;
+  SystemFacts system_facts() override;
+  bool stderr_is_terminal() override;
+  void write_error_output(std::string_view bytes) override;
 
  private:
   // Redraws after a resize or a continue that signal handlers noted.

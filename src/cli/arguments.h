@@ -1,0 +1,39 @@
+// The command line: no arguments for the classic run, or the few options of
+// the measuring mode.
+#pragma once
+
+#include <span>
+#include <string>
+#include <string_view>
+
+namespace ferrowick::cli {
+
+inline constexpr int max_runs = 10'000;
+inline constexpr int default_runs = 10;
+
+struct MeasureOptions {
+  int runs = default_runs;
+  int warmup_runs = 0;
+  bool json = false;
+};
+
+enum class Action {
+  Classic,  // no arguments: the program exactly as it always was
+  Help,
+  Version,
+  Measure,
+  Refuse,  // a bad argument: `message` says which and why
+};
+
+struct Command {
+  Action action = Action::Classic;
+  MeasureOptions options;
+  std::string message;  // for Refuse: one line, no line end
+};
+
+// Reads the arguments after the program name, left to right. --help and
+// --version act as soon as they are reached; the first bad argument refuses
+// the whole line.
+Command parse_arguments(std::span<const std::string_view> arguments);
+
+}  // namespace ferrowick::cli

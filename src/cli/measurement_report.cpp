@@ -1,0 +1,159 @@
+#include "cli/measurement_report.h"
+
+#include <charconv>
+#include <cstdio>
+
+#include "cli/statistics.h"
+#include "console/text_console.h"
+#include "version.h"
+
+namespace ferrowick::cli {
+namespace {
+
+struct Split {
+  std::vector<const RunRecord*> timed;
+  int warmups = 0;
+  std::vector<std::int64_t> nanoseconds;
+};
+
+Split split(std::span<const RunRecord> records) {
+  Split parts;
+  for (const RunRecord& record : records) {
+    if (record.warmup) {
+      ++parts.warmups;
+    } else {
+      parts.timed.push_back(&record);
+      parts.nanoseconds.push_back(record.nanoseconds);
+    }
+  }
+  return parts;
+}
+
+// The score exactly as the classic run prints it: sign position, digits and
+// the trailing blank.
+std::string classic_text(Single score) { return format_number(score) + " "; }
+
+std::string plural(int count, std::string_view one, std::string_view many) {
+  return std::to_string(count) + " " + std::string(count == 1 ? one : many);
+}
+
+std::string json_string(std::string_view text) {
+  std::string out = "\"";
+  for (const char c : text) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (c == '"' || c == '\\') {
+      out += '\\';
+      out += c;
+    } else if (byte < 0x20) {
+      char escape[8];
+      std::snprintf(escape, sizeof escape, "\\u%04x", byte);
+      out += escape;
+    } else {
+      out += c;
+    }
+  }
+  return out + "\"";
+}
+
+std::string json_float(Single value) {
+  char text[32];
+  const auto end = std::to_chars(text, text + sizeof text, value.native()).ptr;
+  return std::string(text, end);
+}
+
+std::string spread_text(double spread) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%.2f", spread);
+  return text;
+}
+
+}  // namespace
+
+std::vector<std::string> runs_with_other_work(std::span<const RunRecord> records) {
+  std::vector<std::string> names;
+  int warmup = 0;
+  int run = 0;
+  for (const RunRecord& record : records) {
+    const std::string name =
+        record.warmup ? "warm-up " + std::to_string(++warmup) : "run " + std::to_string(++run);
+    if (!(record.workload == records.front().workload)) names.push_back(name);
+  }
+  return names;
+}
+
+std::string text_report(const MeasurementReport& report) {
+  const Split parts = split(report.records);
+  const Summary summary = summarise(parts.nanoseconds);
+  std::string out = "ferrowick " + std::string(program_version) + ": " + plural(summary.runs, "run", "runs");
+  if (parts.warmups > 0) out += " after " + plural(parts.warmups, "warm-up run", "warm-up runs");
+  out += "\n\n  Run  Classic score   Precise time\n";
+  int number = 0;
+  for (const RunRecord* record : parts.timed) {
+    char line[96];
+    std::snprintf(line, sizeof line, "%5d  %-15s %s s\n", ++number, classic_text(record->classic).c_str(),
+                  nanoseconds_as_seconds(record->nanoseconds).c_str());
+    out += line;
+  }
+  const auto row = [&out](std::string_view label, const std::string& value) {
+    out += label;
+    out.append(18 - label.size(), ' ');
+    out += value + "\n";
+  };
+  out += "\n";
+  row("Runs:", std::to_string(summary.runs));
+  row("Minimum:", four_digits(summary.minimum) + " s");
+  row("Median:", four_digits(summary.median) + " s");
+  row("Mean:", four_digits(summary.mean) + " s (standard deviation " +
+                   four_digits(summary.standard_deviation) + " s)");
+  row("Maximum:", four_digits(summary.maximum) + " s");
+  row("95th percentile:", four_digits(summary.percentile_95) + " s");
+  const std::vector<std::string> other = runs_with_other_work(report.records);
+  if (other.empty()) {
+    row("Workload:", "identical in every run (" + report.records.front().workload.digest() + ")");
+  } else {
+    std::string names;
+    for (const std::string& name : other) names += (names.empty() ? "" : ", ") + name;
+    row("Workload:", "DIFFERENT from the first run's in " + names);
+  }
+  if (summary.busy()) {
+    out += "\nWarning: the slowest run took " + spread_text(summary.spread) +
+           " times as long as the fastest: the machine was probably busy.\n"
+           "Close other programs and measure again.\n";
+  }
+  return out;
+}
+
+std::string json_report(const MeasurementReport& report) {
+  const Split parts = split(report.records);
+  const Summary summary = summarise(parts.nanoseconds);
+  std::string out = "{\"program\":\"ferrowick\",\"version\":" + json_string(program_version);
+  out += ",\"build\":{\"type\":" + json_string(report.build.type) +
+         ",\"compiler\":" + json_string(report.build.compiler) +
+         ",\"compiler_version\":" + json_string(report.build.compiler_version) + "}";
+  out += ",\"system\":{\"cpu_model\":" + json_string(report.system.cpu_model) +
+         ",\"logical_cores\":" + std::to_string(report.system.logical_cores) +
+         ",\"kernel_release\":" + json_string(report.system.kernel_release) + "}";
+  out += ",\"warmup_runs\":" + std::to_string(parts.warmups) + ",\"runs\":[";
+  int number = 0;
+  for (const RunRecord* record : parts.timed) {
+    const std::string classic = format_number(record->classic);
+    out += number == 0 ? "" : ",";
+    out += "{\"run\":" + std::to_string(++number);
+    out += ",\"classic\":" + json_string(classic.substr(classic.front() == ' ' ? 1 : 0));
+    out += ",\"classic_seconds\":" + json_float(record->classic);
+    out += ",\"nanoseconds\":" + std::to_string(record->nanoseconds);
+    out += ",\"seconds\":" + nanoseconds_as_seconds(record->nanoseconds);
+    out += ",\"workload\":" + json_string(record->workload.digest()) + "}";
+  }
+  out += "],\"summary\":{\"runs\":" + std::to_string(summary.runs);
+  out += ",\"min\":" + four_digits(summary.minimum) + ",\"median\":" + four_digits(summary.median) +
+         ",\"mean\":" + four_digits(summary.mean) + ",\"stddev\":" + four_digits(summary.standard_deviation) +
+         ",\"max\":" + four_digits(summary.maximum) + ",\"p95\":" + four_digits(summary.percentile_95) +
+         ",\"max_over_min\":" + spread_text(summary.spread) +
+         ",\"busy_warning\":" + (summary.busy() ? "true" : "false") + "}";
+  out += ",\"workload_identical\":" +
+         std::string(runs_with_other_work(report.records).empty() ? "true" : "false");
+  return out + "}\n";
+}
+
+}  // namespace ferrowick::cli

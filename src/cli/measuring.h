@@ -1,0 +1,49 @@
+// The measuring mode: complete runs of the timed work, each from the
+// program's start-up state, timed by the classic clock and a precise one.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "cli/arguments.h"
+#include "numeric/value.h"
+#include "platform/platform.h"
+
+namespace ferrowick::cli {
+
+// The bit patterns of everything a run leaves behind (counters, the three
+// results, the generator, the scratch array and its elements), in a fixed
+// order. Equal values mean the runs did the same work.
+struct WorkloadValues {
+  std::vector<std::uint32_t> words;
+  friend bool operator==(const WorkloadValues&, const WorkloadValues&) = default;
+  // 16 hexadecimal digits (FNV-1a over the words), the same on every machine.
+  [[nodiscard]] std::string digest() const;
+};
+
+struct RunRecord {
+  bool warmup = false;
+  Single classic;                // end minus start of the time of day, as the classic run prints it
+  std::int64_t nanoseconds = 0;  // the same interval on the monotonic clock
+  WorkloadValues workload;
+};
+
+// One run as the program makes it from start-up: fresh variables, the pool
+// region zeroed and a fresh pool on it, the set-up slot, then the timed
+// passes with their progress lines formatted and written to a discarding
+// console. A run-time error passes through.
+RunRecord run_from_startup_state(platform::Platform& platform, std::span<std::byte> pool_region);
+
+using RunOnce = std::function<RunRecord()>;
+
+// The warm-up runs, then the timed runs, in that order. While they run and
+// standard error is a terminal, one line there says how far it has got; it
+// is erased at the end.
+std::vector<RunRecord> run_series(platform::Platform& platform, const MeasureOptions& options,
+                                  const RunOnce& run_once);
+
+}  // namespace ferrowick::cli

@@ -1,0 +1,16 @@
+#include "platform/discarding_platform.h"
+
+#include <cstdlib>
+
+namespace ferrowick::platform {
+
+bool DiscardingPlatform::run_trapping_divide_faults(void (*body)(void*), void* context) {
+  body(context);
+  return true;
+}
+
+void DiscardingPlatform::write_output(std::string_view bytes) { discarded_ += bytes.size(); }
+
+void DiscardingPlatform::exit_process(int status) { std::_Exit(status); }
+
+}  // namespace ferrowick::platform

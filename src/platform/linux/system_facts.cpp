@@ -1,0 +1,81 @@
+// What the measuring mode asks of the system: a clock that never steps back,
+// the machine's description, and standard error.
+#include <sys/utsname.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <array>
+#include <fstream>
+#include <sstream>
+
+#include "platform/linux/linux_platform.h"
+#include "platform/linux/sys_io.h"
+
+namespace ferrowick::platform {
+namespace {
+
+std::string_view trimmed(std::string_view text) {
+  const auto first = text.find_first_not_of(" \t");
+  if (first == std::string_view::npos) return {};
+  const auto last = text.find_last_not_of(" \t\r");
+  return text.substr(first, last - first + 1);
+}
+
+std::string read_file(const char* path) {
+  std::ifstream file(path);
+  if (!file) return {};
+  std::ostringstream text;
+  text << file.rdbuf();
+  return text.str();
+}
+
+}  // namespace
+
+std::string cpu_model_from_cpuinfo(std::string_view cpuinfo) {
+  // x86 and some Arm kernels say "model name", boards "Model", RISC-V
+  // "uarch", MIPS "cpu model", POWER "cpu"; the earliest key in this list
+  // wins wherever it stands in the text.
+  static constexpr std::array<std::string_view, 5> keys = {"model name", "Model", "uarch", "cpu model",
+                                                           "cpu"};
+  for (const std::string_view key : keys) {
+    std::string_view rest = cpuinfo;
+    while (!rest.empty()) {
+      const auto end = rest.find('\n');
+      const std::string_view line = rest.substr(0, end);
+      rest = end == std::string_view::npos ? std::string_view{} : rest.substr(end + 1);
+      const auto colon = line.find(':');
+      if (colon == std::string_view::npos || trimmed(line.substr(0, colon)) != key) continue;
+      const std::string_view value = trimmed(line.substr(colon + 1));
+      if (!value.empty()) return std::string(value);
+    }
+  }
+  return {};
+}
+
+std::int64_t LinuxPlatform::monotonic_nanoseconds() {
+  timespec now{};
+  (void)::clock_gettime(CLOCK_MONOTONIC, &now);
+  return static_cast<std::int64_t>(now.tv_sec) * 1'000'000'000 + now.tv_nsec;
+}
+
+SystemFacts LinuxPlatform::system_facts() {
+  SystemFacts facts;
+  utsname names{};
+  const bool named = ::uname(&names) == 0;
+  if (named) facts.kernel_release = names.release;
+  facts.cpu_model = cpu_model_from_cpuinfo(read_file("/proc/cpuinfo"));
+  // Where the kernel names no model (many Arm and s390x systems), the
+  // architecture is still more than nothing.
+  if (facts.cpu_model.empty() && named) facts.cpu_model = names.machine;
+  const long online = ::sysconf(_SC_NPROCESSORS_ONLN);
+  facts.logical_cores = online > 0 ? static_cast<int>(online) : 0;
+  return facts;
+}
+
+bool LinuxPlatform::stderr_is_terminal() { return ::isatty(STDERR_FILENO) == 1; }
+
+void LinuxPlatform::write_error_output(std::string_view bytes) {
+  (void)sys::write_all(STDERR_FILENO, bytes.data(), bytes.size());
+}
+
+}  // namespace ferrowick::platform

@@ -1,0 +1,78 @@
+# The measuring options as a user runs them: the JSON report read by a real
+# JSON parser, the text report, help, version and a refused argument with
+# redirected streams, and the progress line on a terminal's standard error.
+source "$(dirname "$0")/lib/tmux.bash"
+
+# --- the JSON report, streams redirected: nothing on standard error --------
+status=0
+"$BIN" --runs 3 --json < /dev/null > "$WORK/json" 2> "$WORK/err" || status=$?
+[ "$status" = 0 ] || fail "--runs 3 --json: exit status $status"
+[ ! -s "$WORK/err" ] || fail "--json wrote to standard error: $(cat "$WORK/err")"
+version=$("$BIN" --version)
+python3 - "$WORK/json" "${version#ferrowick }" "$(uname -r)" <<'PY' || fail "JSON report: see above"
+import json, re, sys
+path, version, kernel = sys.argv[1:]
+text = open(path).read()
+report = json.loads(text)  # one object and nothing else
+assert text.endswith("}\n") and text.count("\n") == 1, "not one line"
+assert report["program"] == "ferrowick" and report["version"] == version, report["version"]
+build, system, summary, runs = report["build"], report["system"], report["summary"], report["runs"]
+assert build["type"] and build["compiler"] and re.match(r"^\d+\.\d+", build["compiler_version"]), build
+assert isinstance(system["cpu_model"], str) and system["cpu_model"], system
+assert isinstance(system["logical_cores"], int) and system["logical_cores"] >= 1, system
+assert system["kernel_release"] == kernel, system
+assert report["warmup_runs"] == 0 and len(runs) == 3 and summary["runs"] == 3
+for number, run in enumerate(runs, 1):
+    assert run["run"] == number, run
+    assert isinstance(run["nanoseconds"], int) and run["nanoseconds"] > 0, run
+    assert abs(run["seconds"] - run["nanoseconds"] / 1e9) < 1e-12, run
+    assert re.fullmatch(r"-?\d*\.?\d+(E[+-]\d\d)?", run["classic"]), run
+    assert isinstance(run["classic_seconds"], float), run
+# Every run did the same work: the final values' digest, the same on every
+# machine and with every build.
+assert {run["workload"] for run in runs} == {"25c7388a9eef0d85"}, [run["workload"] for run in runs]
+assert report["workload_identical"] is True
+times = sorted(run["nanoseconds"] / 1e9 for run in runs)
+close = lambda a, b: abs(a - b) <= 5e-4 * abs(b) + 1e-12  # 4 significant digits
+assert close(summary["min"], times[0]) and close(summary["max"], times[-1]), summary
+assert close(summary["median"], times[1]) and close(summary["mean"], sum(times) / 3), summary
+assert summary["min"] <= summary["p95"] <= summary["max"] and summary["stddev"] >= 0, summary
+assert summary["busy_warning"] == (times[-1] / times[0] > 1.25), summary
+PY
+
+# --- the text report ---------------------------------------------------------
+"$BIN" --warmup 1 --runs 2 < /dev/null > "$WORK/text" 2> "$WORK/err" || fail "text report: status $?"
+[ ! -s "$WORK/err" ] || fail "the text report wrote to standard error"
+[ "$(head -n 1 "$WORK/text")" = "$version: 2 runs after 1 warm-up run" ] || fail "header: $(head -n 1 "$WORK/text")"
+grep -Eq '^    1  [ -][0-9.]+(E[+-][0-9]{2})? +[0-9]+\.[0-9]{9} s$' "$WORK/text" || fail "no row for run 1"
+grep -Eq '^    2   ' "$WORK/text" && ! grep -Eq '^    3 ' "$WORK/text" || fail "not two rows"
+for label in "Runs:             2" "Minimum:  " "Median:   " "Mean:     " "Maximum:  " "95th percentile:  " \
+  "Workload:         identical in every run"; do
+  grep -q "^$label" "$WORK/text" || fail "no '$label' line"
+done
+
+# --- help, version, a refused argument ---------------------------------------
+"$BIN" --help > "$WORK/out" 2> "$WORK/err" || fail "--help: status $?"
+[ "$(head -n 1 "$WORK/out")" = "Usage: ferrowick [--runs N] [--warmup K] [--json]" ] && [ ! -s "$WORK/err" ] ||
+  fail "--help wrote: $(head -n 1 "$WORK/out")"
+[[ "$version" =~ ^ferrowick\ [0-9]+\.[0-9]+\.[0-9]+$ ]] || fail "--version wrote '$version'"
+status=0
+"$BIN" --runs 0 < /dev/null > "$WORK/out" 2> "$WORK/err" || status=$?
+[ "$status" = 2 ] && [ ! -s "$WORK/out" ] && [ "$(wc -l < "$WORK/err")" = 1 ] ||
+  fail "--runs 0: status $status, output '$(cat "$WORK/out")', error '$(cat "$WORK/err")'"
+grep -q "^ferrowick: --runs '0'.*see 'ferrowick --help'$" "$WORK/err" || fail "--runs 0 said '$(cat "$WORK/err")'"
+
+# --- the progress line on a terminal ------------------------------------------
+start_pane 80 25 bash -c '"$0" --runs 25 > "$1"' "$BIN" "$WORK/report"
+wait_for "ferrowick: run " 60
+capture > /dev/null
+[[ "$(plain_row 1)" =~ ^ferrowick:\ run\ [0-9]+\ of\ 25,\ [0-9]+\.[0-9]\ s\ elapsed(,\ about\ [0-9]+\.[0-9]\ s\ left)?$ ]] ||
+  fail "row 1 reads '$(plain_row 1)'"
+[ -z "$(plain_row 2 | tr -d ' ')" ] || fail "the progress took more than one line"
+status=$(wait_exit 600)
+[ "$status" = 0 ] || fail "exit status $status"
+capture > /dev/null
+[ -z "$(tmux -L "$SOCK" capture-pane -p | tr -d ' \n')" ] || fail "the progress line was not erased"
+grep -q "^Runs:             25$" "$WORK/report" || fail "no report of 25 runs"
+expect_terminal_restored
+echo ok
