@@ -66,25 +66,32 @@ TEST(LinuxPlatform, DivideFaultsEndTheBodyAndLeaveTheTrapUsable) {
   linux.restore_divide_fault_handler();
 }
 
+// A descriptor scripted through the seam: each step is what the descriptor
+// holds until read; a read takes at most the count asked for and leaves the
+// rest, as a file or a pipe does.
 struct ReadStep {
-  std::string bytes;  // what one read returns; empty with error 0 is the end
+  std::string bytes;  // empty with error 0 is the end
   int error = 0;
 };
 
 std::deque<ReadStep> read_steps;
 int read_calls = 0;
+std::size_t largest_read = 0;
 
 long scripted_read(int, void* buffer, std::size_t count) {
   ++read_calls;
+  largest_read = std::max(largest_read, count);
   if (read_steps.empty()) return 0;
-  const ReadStep step = read_steps.front();
-  read_steps.pop_front();
+  ReadStep& step = read_steps.front();
   if (step.error != 0) {
     errno = step.error;
+    read_steps.pop_front();
     return -1;
   }
   const std::size_t n = std::min(count, step.bytes.size());
   std::memcpy(buffer, step.bytes.data(), n);
+  step.bytes.erase(0, n);
+  if (step.bytes.empty()) read_steps.pop_front();
   return static_cast<long>(n);
 }
 
@@ -93,15 +100,21 @@ TEST(LinuxPlatform, RedirectedInputIsReadByteByByteUntilItsEnd) {
     ~Restore() { sys::io_calls() = sys::default_io_calls(); }
   } restore;
   sys::io_calls().read = scripted_read;
-  read_steps = {{"", EINTR}, {"ab"}, {"\xff"}, {""}, {"never read"}};
+  read_steps = {{"", EINTR}, {"abc"}, {"\xff"}, {""}, {"never read"}};
   read_calls = 0;
+  largest_read = 0;
   LinuxPlatform fresh;
   EXPECT_EQ(fresh.read_input_byte(), std::optional<std::uint8_t>('a'));
+  // What the program has not asked for yet is still the descriptor's.
+  ASSERT_FALSE(read_steps.empty());
+  EXPECT_EQ(read_steps.front().bytes, "bc");
   EXPECT_EQ(fresh.read_input_byte(), std::optional<std::uint8_t>('b'));
+  EXPECT_EQ(fresh.read_input_byte(), std::optional<std::uint8_t>('c'));
   EXPECT_EQ(fresh.read_input_byte(), std::optional<std::uint8_t>(0xFF));
   EXPECT_EQ(fresh.read_input_byte(), std::nullopt);
   EXPECT_EQ(fresh.read_input_byte(), std::nullopt);  // the end stays the end
-  EXPECT_EQ(read_calls, 4);
+  EXPECT_EQ(read_calls, 6);
+  EXPECT_EQ(largest_read, 1u);
 
   LinuxPlatform failing;
   read_steps = {{"", EIO}, {"late"}};
@@ -138,18 +151,22 @@ int scripted_poll(int, int, int timeout_ms) {
 }
 
 long scripted_keyboard_read(int, void* buffer, std::size_t count) {
+  largest_read = std::max(largest_read, count);
   if (keyboard.empty() || keyboard.front().poll_bits != sys::input::ready) {
     ADD_FAILURE() << "read without input";
     return 0;
   }
-  const KeyboardStep step = keyboard.front();
-  keyboard.pop_front();
+  KeyboardStep& step = keyboard.front();
   if (step.read_error != 0) {
     errno = step.read_error;
+    keyboard.pop_front();
     return -1;
   }
+  // A read takes at most what was asked for; the rest stays queued.
   const std::size_t n = std::min(count, step.bytes.size());
   std::memcpy(buffer, step.bytes.data(), n);
+  step.bytes.erase(0, n);
+  if (step.bytes.empty()) keyboard.pop_front();
   return static_cast<long>(n);
 }
 
@@ -158,6 +175,7 @@ class ScriptedKeyboard : public ::testing::Test {
   ScriptedKeyboard() {
     keyboard.clear();
     keyboard_polls = 0;
+    largest_read = 0;
     sys::io_calls().poll_input = scripted_poll;
     sys::io_calls().read = scripted_keyboard_read;
   }
@@ -181,6 +199,31 @@ TEST_F(ScriptedKeyboard, KeysAreDecodedAndWaitingDoesNotRemoveThem) {
   keyboard = {{ready, "ab"}};
   linux.discard_keys();
   EXPECT_FALSE(linux.key_waiting());
+}
+
+// A key is read byte by byte and no further: the next key stays in the
+// terminal's queue, where the shell finds it after the program has ended.
+TEST_F(ScriptedKeyboard, KeysTypedAheadStayInTheTerminalUntilTheyAreNeeded) {
+  const struct {
+    const char* name;
+    const char* bytes;
+    KeyPress key;
+  } firsts[] = {
+      {"a", "a", {'a', 0}},
+      {"cursor up", "\x1b[A", {0, 72}},
+      {"F5", "\x1b[15~", {0, 63}},
+      {"F1", "\x1bOP", {0, 59}},
+  };
+  for (const auto& first : firsts) {
+    keyboard = {{ready, std::string(first.bytes) + "b"}};
+    LinuxPlatform linux;
+    EXPECT_TRUE(linux.key_waiting()) << first.name;
+    ASSERT_EQ(keyboard.size(), 1u) << first.name;
+    EXPECT_EQ(keyboard.front().bytes, "b") << first.name;
+    EXPECT_EQ(linux.take_key(), first.key) << first.name;
+    EXPECT_EQ(keyboard.front().bytes, "b") << first.name;
+  }
+  EXPECT_EQ(largest_read, 1u);
 }
 
 // However the keyboard goes away, what it sent still comes out, then every

@@ -10,6 +10,7 @@
 #include <time.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <atomic>
 #include <cerrno>
@@ -213,6 +214,9 @@ TerminalSize terminal_size() {
   if (::ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) != 0 || size.ws_row == 0 || size.ws_col == 0) return {};
   return {size.ws_row, size.ws_col};
 }
+
+// How long a key check that finds nothing waits in the kernel for a key.
+constexpr int idle_check_ms = 5;
 
 void drain_wake_pipe() {
   if (session.wake_read < 0) return;
@@ -461,44 +465,62 @@ void LinuxPlatform::keyboard_close() {
   session.raw_active.store(0);
 }
 
-// Moves what the keyboard has sent into the decoder. Never waits: the
-// descriptor is read only when poll says it has something (or has ended).
-// Its end, a read error or a hangup ends the keyboard for good.
-void LinuxPlatform::read_keyboard() {
-  if (keyboard_gone_) return;
-  const int ready = sys::io_calls().poll_input(STDIN_FILENO, -1, 0);
-  bool ended = false;
-  if (ready < 0) {
-    ended = errno != EINTR && errno != EAGAIN;
-  } else if ((ready & sys::input::ready) != 0) {
-    unsigned char bytes[256];
-    const long got = sys::read_some(STDIN_FILENO, bytes, sizeof bytes);
-    if (got > 0) {
-      const std::uint64_t now = monotonic_ms();
-      for (long i = 0; i < got; ++i) decoder_.feed(bytes[i], now);
-    } else {
+// Reads the keyboard one byte at a time and only until the decoder has a key,
+// so that keys typed ahead stay in the terminal's queue and reach whoever
+// reads it after the program. Waits up to wait_ms for the first byte; the
+// rest of a sequence only if it is there already (a slow one is completed
+// by the decoder's wait). Its end, a read error or a hangup ends the
+// keyboard for good.
+void LinuxPlatform::read_keyboard(int wait_ms) {
+  while (!keyboard_gone_ && !decoder_.has_key()) {
+    const int ready = sys::io_calls().poll_input(STDIN_FILENO, -1, wait_ms);
+    wait_ms = 0;
+    bool ended = false;
+    if (ready < 0) {
+      if (errno == EINTR || errno == EAGAIN) return;
+      ended = true;
+    } else if ((ready & sys::input::ready) != 0) {
+      unsigned char byte = 0;
+      const long got = sys::read_some(STDIN_FILENO, &byte, 1);
+      if (got > 0) {
+        decoder_.feed(byte, monotonic_ms());
+        continue;
+      }
       ended = got == 0 || (errno != EAGAIN && errno != EWOULDBLOCK);
+    } else {
+      ended = (ready & sys::input::ended) != 0;
     }
-  } else {
-    ended = (ready & sys::input::ended) != 0;
-  }
-  if (ended) {
-    keyboard_gone_ = true;
-    decoder_.finish();
+    if (ended) {
+      keyboard_gone_ = true;
+      decoder_.finish();
+    }
+    return;
   }
 }
 
+// Each check that finds nothing sleeps in poll() for a few milliseconds, so
+// that a wait made of checks uses no processor time, yet ends as soon as a
+// key arrives.
 bool LinuxPlatform::key_waiting() {
   service_signals();
   screen_.flush();
-  read_keyboard();
-  decoder_.tick(monotonic_ms());
+  std::uint64_t now = monotonic_ms();
+  decoder_.tick(now);
+  if (!decoder_.has_key()) {
+    int wait_ms = idle_check_ms;
+    if (const auto deadline = decoder_.deadline()) {
+      wait_ms = *deadline > now ? static_cast<int>(std::min<std::uint64_t>(*deadline - now, wait_ms)) : 0;
+    }
+    read_keyboard(wait_ms);
+    now = monotonic_ms();
+    decoder_.tick(now);
+  }
   return decoder_.has_key() || keyboard_gone_;
 }
 
 KeyPress LinuxPlatform::take_key() {
   if (!decoder_.has_key()) {
-    read_keyboard();
+    read_keyboard(0);
     decoder_.tick(monotonic_ms());
   }
   if (decoder_.has_key()) return decoder_.take_key();
@@ -508,9 +530,10 @@ KeyPress LinuxPlatform::take_key() {
 void LinuxPlatform::discard_keys() {
   service_signals();
   // Bounded, so that a key storm cannot keep this from returning.
-  for (int reads = 0; reads < 64 && !keyboard_gone_; ++reads) {
-    if (sys::io_calls().poll_input(STDIN_FILENO, -1, 0) <= 0) break;
-    read_keyboard();
+  for (int keys = 0; keys < 4096 && !keyboard_gone_; ++keys) {
+    read_keyboard(0);
+    if (!decoder_.has_key()) break;
+    decoder_.clear();
   }
   decoder_.clear();
 }
@@ -519,7 +542,7 @@ std::optional<KeyPress> LinuxPlatform::wait_key() {
   for (;;) {
     service_signals();
     screen_.flush();
-    read_keyboard();
+    read_keyboard(0);
     const std::uint64_t now = monotonic_ms();
     decoder_.tick(now);
     if (decoder_.has_key()) return decoder_.take_key();
@@ -537,21 +560,21 @@ std::optional<KeyPress> LinuxPlatform::wait_key() {
 
 // ---- redirected standard input ---------------------------------------------
 
+// One byte per read, so that whatever follows stays in the file or pipe for
+// whoever reads it next.
 std::optional<std::uint8_t> LinuxPlatform::read_input_byte() {
-  while (input_begin_ == input_end_) {
-    if (input_ended_) return std::nullopt;
-    const long got = sys::read_some(STDIN_FILENO, input_, sizeof input_);
-    if (got > 0) {
-      input_begin_ = 0;
-      input_end_ = static_cast<std::size_t>(got);
-    } else if (got < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+  while (!input_ended_) {
+    unsigned char byte = 0;
+    const long got = sys::read_some(STDIN_FILENO, &byte, 1);
+    if (got > 0) return byte;
+    if (got < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
       // A non-blocking descriptor from the parent: not the end, only empty.
       (void)sys::io_calls().poll_input(STDIN_FILENO, -1, -1);
     } else {
       input_ended_ = true;  // the end, or an error that ends it
     }
   }
-  return input_[input_begin_++];
+  return std::nullopt;
 }
 
 // ---- time and exit -----------------------------------------------------------

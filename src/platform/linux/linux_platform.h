@@ -80,8 +80,9 @@ class LinuxPlatform final : public Platform {
  private:
   // Redraws after a resize or a continue that signal handlers noted.
   void service_signals();
-  // Moves what the keyboard has sent into the decoder without waiting.
-  void read_keyboard();
+  // Feeds the decoder from the keyboard until it has a key, waiting up to
+  // wait_ms for the first byte.
+  void read_keyboard(int wait_ms);
   void restore_terminal();
 
   bool stdin_is_console_ = false;
@@ -89,9 +90,6 @@ class LinuxPlatform final : public Platform {
   TerminalScreen screen_{1};
   KeyDecoder decoder_;
   bool keyboard_gone_ = false;
-  unsigned char input_[4096] = {};
-  std::size_t input_begin_ = 0;
-  std::size_t input_end_ = 0;
   bool input_ended_ = false;
 };
 
