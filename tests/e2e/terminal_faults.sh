@@ -91,7 +91,10 @@ start "$BIN"
 until_shown "Result:"
 kill -TERM "$PID"; kill -TERM "$PID"; kill -HUP "$PID"
 status=$(status_now)
-ok=0; [ "$status" = 143 ] && restored && ok=1
+# The waiting program sleeps in poll(), so all three may be pending when it
+# wakes, and the kernel hands out the lowest-numbered first: it ends by
+# SIGTERM or by SIGHUP, once, with the terminal restored.
+ok=0; { [ "$status" = 143 ] || [ "$status" = 129 ]; } && restored && ok=1
 row "SIGTERM, SIGTERM, SIGHUP at once" "status $status, $(state)" $ok
 
 start sh -c "trap '' HUP; exec '$BIN'"
