@@ -9,9 +9,11 @@
 //   3. Break requests ignored, then the divide-fault handler installed: from
 //      here on neither Ctrl-C nor a fault can end the run unreported.
 //   4. Redirection, asked once; the answers hold for the whole run.
-//   5. The keyboard in raw mode when standard input is the console. This
-//      comes after step 3, so no Ctrl-C can arrive while the terminal is raw
-//      and break requests are still live.
+//   5. The keyboard in raw mode when standard input is the console, and the
+//      terminal on standard output in the same state when only it is, so
+//      nothing typed is echoed over the screen. This comes after step 3, so
+//      no Ctrl-C can arrive while the terminal is raw and break requests are
+//      still live.
 //   6. The console, the key poll and the variables, all as at program start.
 // The end sequence undoes only what start-up took over, in the fixed order:
 // the prompt (after a reported error), the screen, the keyboard, the break
@@ -116,7 +118,7 @@ class ProgramRun {
 
     stdin_is_console_ = platform_.stdin_is_console();
     stdout_is_console_ = platform_.stdout_is_console();
-    if (stdin_is_console_) {
+    if (stdin_is_console_ || stdout_is_console_) {
       platform_.keyboard_open();
       keyboard_open_ = true;
     }

@@ -36,6 +36,7 @@ struct Session {
   std::atomic<sigjmp_buf*> divide_trap{nullptr};
   termios original{};
   termios raw{};
+  int raw_fd = STDIN_FILENO;  // the terminal whose settings raw replaced
   int wake_read = -1;  // a self-pipe: handlers wake a wait_key in poll()
   int wake_write = -1;
   struct sigaction saved_break {};
@@ -86,8 +87,8 @@ void give_terminal_back() noexcept {
   if (session.screen_active.load() != 0 && owns_terminal(STDOUT_FILENO)) {
     write_direct(TerminalScreen::restore_sequence);
   }
-  if (session.raw_active.load() != 0 && owns_terminal(STDIN_FILENO)) {
-    (void)::tcsetattr(STDIN_FILENO, TCSANOW, &session.original);
+  if (session.raw_active.load() != 0 && owns_terminal(session.raw_fd)) {
+    (void)::tcsetattr(session.raw_fd, TCSANOW, &session.original);
   }
 }
 
@@ -106,7 +107,7 @@ void wake_waiter() noexcept {
 // terminal now (then the next platform call does it).
 void resume_raw_mode() noexcept {
   if (session.given_back.load() != 0 || session.raw_active.load() == 0) return;
-  if (owns_terminal(STDIN_FILENO)) (void)::tcsetattr(STDIN_FILENO, TCSANOW, &session.raw);
+  if (owns_terminal(session.raw_fd)) (void)::tcsetattr(session.raw_fd, TCSANOW, &session.raw);
 }
 
 // A disposition with its handler, an empty mask and the flags. Only
@@ -435,7 +436,7 @@ void LinuxPlatform::service_signals() {
   const bool resized = session.resize_pending.exchange(0) != 0;
   drain_wake_pipe();
   if (session.given_back.load() != 0) return;
-  if (continued && session.raw_active.load() != 0) (void)::tcsetattr(STDIN_FILENO, TCSANOW, &session.raw);
+  if (continued && session.raw_active.load() != 0) (void)::tcsetattr(session.raw_fd, TCSANOW, &session.raw);
   if (!screen_.is_open() || !(continued || resized)) return;
   const TerminalSize size = terminal_size();
   if (continued) {
@@ -447,21 +448,27 @@ void LinuxPlatform::service_signals() {
 
 // ---- keyboard ------------------------------------------------------------
 
+// The terminal in raw mode: standard input's when it is one; otherwise
+// standard output's, where the screen is, so that keys typed at it (Ctrl-C
+// too) are neither echoed over the screen nor turned into signals. They stay
+// in its queue for the shell.
 void LinuxPlatform::keyboard_open() {
-  if (!stdin_is_console_ || session.raw_active.load() != 0) return;
-  if (::tcgetattr(STDIN_FILENO, &session.original) != 0) return;
+  if (session.raw_active.load() != 0) return;
+  const int fd = stdin_is_console_ ? STDIN_FILENO : stdout_is_console_ ? STDOUT_FILENO : -1;
+  if (fd < 0 || ::tcgetattr(fd, &session.original) != 0) return;
+  session.raw_fd = fd;
   session.raw = session.original;
   session.raw.c_iflag &= ~static_cast<tcflag_t>(IXON | ICRNL | INLCR | IGNCR | ISTRIP | BRKINT);
   session.raw.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO | ECHONL | ISIG | IEXTEN);
   session.raw.c_cc[VMIN] = 1;
   session.raw.c_cc[VTIME] = 0;
   // TCSANOW: keys typed before the program started stay waiting.
-  if (::tcsetattr(STDIN_FILENO, TCSANOW, &session.raw) == 0) session.raw_active.store(1);
+  if (::tcsetattr(fd, TCSANOW, &session.raw) == 0) session.raw_active.store(1);
 }
 
 void LinuxPlatform::keyboard_close() {
   if (session.raw_active.load() == 0) return;
-  (void)::tcsetattr(STDIN_FILENO, TCSANOW, &session.original);
+  (void)::tcsetattr(session.raw_fd, TCSANOW, &session.original);
   session.raw_active.store(0);
 }
 
