@@ -73,10 +73,12 @@ restored() {
 }
 state() { echo "alt=$(pane_flag alternate_on) cursor=$(pane_flag cursor_flag) stty=$(cmp -s "$WORK/stty.before" "$WORK/stty.after" && echo same || echo changed)"; }
 
-declare -A number=([HUP]=1 [QUIT]=3 [ABRT]=6 [BUS]=7 [SEGV]=11 [TERM]=15)
+declare -A number=([HUP]=1 [QUIT]=3 [ABRT]=6 [BUS]=7 [FPE]=8 [SEGV]=11 [TERM]=15)
 
 # ---- terminating signals and crashes ------------------------------------
-for sig in TERM HUP QUIT SEGV ABRT BUS; do
+# A SIGFPE sent from outside is no divide fault of the program's: it ends it
+# like the others, not with a report.
+for sig in TERM HUP QUIT SEGV ABRT BUS FPE; do
   for when in run wait; do
     start "$BIN"
     if [ $when = run ]; then until_shown "Progress:"; else until_shown "Result:"; fi

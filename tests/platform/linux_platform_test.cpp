@@ -11,6 +11,10 @@
 #include <stdexcept>
 #include <string>
 
+#include <signal.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
 #include "platform/linux/sys_io.h"
 
 namespace ferrowick::platform {
@@ -46,15 +50,32 @@ TEST(LinuxPlatform, ReportsAVersionNewerThanTheOldestUsable) {
   EXPECT_GE(version.minor, 0);
 }
 
+// A SIGFPE as the kernel delivers it for a divide fault, with the fault's
+// code. A process may send such a signal to itself only, on every
+// architecture, including those whose divide never faults.
+void signal_divide_fault(int code) {
+  siginfo_t info{};
+  info.si_signo = SIGFPE;
+  info.si_code = code;
+  (void)::syscall(SYS_rt_tgsigqueueinfo, ::getpid(), ::syscall(SYS_gettid), SIGFPE, &info);
+}
+
 TEST(LinuxPlatform, DivideFaultsEndTheBodyAndLeaveTheTrapUsable) {
   LinuxPlatform& linux = platform();
   linux.install_divide_fault_handler();
   int reached = 0;
   auto faulting = [](void* context) {
     *static_cast<int*>(context) = 1;
-    std::raise(SIGFPE);
+    signal_divide_fault(FPE_INTDIV);
     *static_cast<int*>(context) = 2;
   };
+  auto float_faulting = [](void* context) {
+    *static_cast<int*>(context) = 4;
+    signal_divide_fault(FPE_FLTDIV);
+    *static_cast<int*>(context) = 5;
+  };
+  EXPECT_FALSE(linux.run_trapping_divide_faults(float_faulting, &reached));
+  EXPECT_EQ(reached, 4);
   EXPECT_FALSE(linux.run_trapping_divide_faults(faulting, &reached));
   EXPECT_EQ(reached, 1);
   EXPECT_TRUE(
@@ -64,6 +85,31 @@ TEST(LinuxPlatform, DivideFaultsEndTheBodyAndLeaveTheTrapUsable) {
   EXPECT_THROW(linux.run_trapping_divide_faults(throwing, nullptr), std::runtime_error);
   EXPECT_FALSE(linux.run_trapping_divide_faults(faulting, &reached));  // a second fault after all that
   linux.restore_divide_fault_handler();
+}
+
+// A SIGFPE that another process sent, or the program itself with raise, is
+// no divide fault: inside the trap too it ends the process by that signal.
+TEST(LinuxPlatformDeathTest, ASentSigfpeEndsTheProcessByThatSignal) {
+  const struct {
+    const char* how;
+    void (*send)();
+  } senders[] = {
+      {"kill", [] { (void)::kill(::getpid(), SIGFPE); }},
+      {"sigqueue", [] { (void)::sigqueue(::getpid(), SIGFPE, sigval{}); }},
+      {"raise", [] { (void)std::raise(SIGFPE); }},
+  };
+  for (const auto& sender : senders) {
+    EXPECT_EXIT(
+        {
+          LinuxPlatform linux;
+          linux.install_divide_fault_handler();
+          (void)linux.run_trapping_divide_faults([](void* send) { reinterpret_cast<void (*)()>(send)(); },
+                                                 reinterpret_cast<void*>(sender.send));
+          std::_Exit(0);
+        },
+        testing::KilledBySignal(SIGFPE), "")
+        << sender.how;
+  }
 }
 
 // A descriptor scripted through the seam: each step is what the descriptor

@@ -171,10 +171,13 @@ extern "C" void on_resize_signal(int) {
   errno = saved_errno;
 }
 
-// A divide fault inside run_trapping_divide_faults jumps back to it; any
-// other is a crash.
-extern "C" void on_divide_fault(int sig) {
-  if (sigjmp_buf* trap = session.divide_trap.load(); trap != nullptr) siglongjmp(*trap, 1);
+// A divide fault inside run_trapping_divide_faults jumps back to it; one
+// outside is a crash. Only the kernel sets a fault's own code: a SIGFPE sent
+// by a process (kill, sigqueue, raise) carries SI_USER, SI_QUEUE or SI_TKILL
+// and ends the program as any ending signal does.
+extern "C" void on_divide_fault(int sig, siginfo_t* info, void*) {
+  const bool divide = info != nullptr && (info->si_code == FPE_INTDIV || info->si_code == FPE_FLTDIV);
+  if (sigjmp_buf* trap = session.divide_trap.load(); divide && trap != nullptr) siglongjmp(*trap, 1);
   on_ending_signal(sig);
 }
 
@@ -342,7 +345,8 @@ void LinuxPlatform::restore_break_requests() {
 
 void LinuxPlatform::install_divide_fault_handler() {
   if (session.divide_saved) return;
-  const struct sigaction action = disposition(on_divide_fault);
+  struct sigaction action = disposition(SIG_DFL, SA_SIGINFO);
+  action.sa_sigaction = on_divide_fault;
   session.divide_saved = ::sigaction(SIGFPE, &action, &session.saved_divide) == 0;
 }
 
