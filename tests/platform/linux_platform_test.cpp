@@ -10,11 +10,13 @@
 #include <deque>
 #include <stdexcept>
 #include <string>
+#include <tuple>
 
 #include <signal.h>
 #include <sys/syscall.h>
 #include <unistd.h>
 
+#include "clock/clock.h"
 #include "platform/linux/sys_io.h"
 
 namespace ferrowick::platform {
@@ -42,6 +44,36 @@ TEST(LinuxPlatform, LocalTimeFieldsAreInRange) {
   EXPECT_TRUE(time.minutes >= 0 && time.minutes <= 59);
   EXPECT_TRUE(time.seconds >= 0 && time.seconds <= 59);
   EXPECT_TRUE(time.hundredths >= 0 && time.hundredths <= 99);
+}
+
+TEST(TimeOfDay, HundredthsAreTruncatedAndEveryReadingLiesBeforeMidnight) {
+  const struct {
+    int hours, minutes, seconds;
+    long nanoseconds;
+    TimeOfDay expected;
+    float seconds_since_midnight;
+  } cases[] = {
+      {0, 0, 0, 0, {0, 0, 0, 0}, 0.0f},
+      {0, 0, 0, 9'999'999, {0, 0, 0, 0}, 0.0f},
+      {0, 0, 0, 10'000'000, {0, 0, 0, 1}, 0.01f},
+      {12, 0, 0, 999'999'999, {12, 0, 0, 99}, 43200.99f},
+      {23, 59, 59, 990'000'000, {23, 59, 59, 99}, 86399.99f},
+      {23, 59, 59, 999'999'999, {23, 59, 59, 99}, 86399.99f},
+      // A leap second: the fields have no 60, and the day no 86400.
+      {23, 59, 60, 0, {23, 59, 59, 0}, 86399.0f},
+      {23, 59, 60, 999'999'999, {23, 59, 59, 99}, 86399.99f},
+  };
+  for (const auto& c : cases) {
+    const TimeOfDay time = time_of_day(c.hours, c.minutes, c.seconds, c.nanoseconds);
+    const std::string name = std::to_string(c.hours) + ":" + std::to_string(c.minutes) + ":" +
+                             std::to_string(c.seconds) + " + " + std::to_string(c.nanoseconds) + " ns";
+    EXPECT_EQ(std::tie(time.hours, time.minutes, time.seconds, time.hundredths),
+              std::tie(c.expected.hours, c.expected.minutes, c.expected.seconds, c.expected.hundredths))
+        << name;
+    const Single t = seconds_since_midnight(time);
+    EXPECT_EQ(t.native(), c.seconds_since_midnight) << name;
+    EXPECT_LT(t.native(), 86400.0f) << name;
+  }
 }
 
 TEST(LinuxPlatform, ReportsAVersionNewerThanTheOldestUsable) {

@@ -249,6 +249,11 @@ bool term_shows_colour(std::string_view term) {
   return false;
 }
 
+TimeOfDay time_of_day(int hours, int minutes, int seconds, long nanoseconds) {
+  // Truncated: rounding would turn 23:59:59.995 into the hundredth 100.
+  return TimeOfDay{hours, minutes, std::min(seconds, 59), static_cast<int>(nanoseconds / 10'000'000)};
+}
+
 LinuxPlatform::LinuxPlatform() {
   // Load the time-zone data now, not inside the first timed reading.
   ::tzset();
@@ -595,8 +600,7 @@ TimeOfDay LinuxPlatform::local_time() {
   (void)::clock_gettime(CLOCK_REALTIME, &now);
   tm local{};
   if (::localtime_r(&now.tv_sec, &local) == nullptr) return {};
-  return TimeOfDay{local.tm_hour, local.tm_min, std::min(local.tm_sec, 59),
-                   static_cast<int>(now.tv_nsec / 10'000'000)};
+  return time_of_day(local.tm_hour, local.tm_min, local.tm_sec, now.tv_nsec);
 }
 
 void LinuxPlatform::exit_process(int status) {

@@ -35,6 +35,12 @@ namespace ferrowick::platform {
 // (the name alone or followed by '-').
 bool term_shows_colour(std::string_view term);
 
+// The time of day from the local time's fields and the nanoseconds of the
+// current second (0 to 999,999,999): whole hundredths of the current second,
+// and a leap second (60) held at 59, so that every reading lies before
+// midnight.
+TimeOfDay time_of_day(int hours, int minutes, int seconds, long nanoseconds);
+
 class LinuxPlatform final : public Platform {
  public:
   LinuxPlatform();
