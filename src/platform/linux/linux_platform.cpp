@@ -319,6 +319,15 @@ OsVersion LinuxPlatform::os_version() {
 }
 
 MemoryRegion LinuxPlatform::obtain_memory(std::size_t max_bytes) {
+  // Beside the pool, the program's own machinery (texts on their way to the
+  // terminal, an error on its way to the report) takes a few kilobytes from
+  // the C++ heap. The heap keeps what it grew by, so one probe now means none
+  // of that can fail later; if it fails, the system refuses the memory. The
+  // volatile keeps the compiler from pairing the two calls away.
+  constexpr std::size_t heap_headroom = 64 * 1024;
+  void* volatile probe = std::malloc(heap_headroom);
+  if (probe == nullptr) return MemoryRegion{MemoryGrant::Refused, {}};
+  std::free(probe);
   // Below this a region is not worth having: the system is refusing.
   constexpr std::size_t floor_bytes = 4096;
   std::size_t size = max_bytes;
