@@ -4,12 +4,6 @@
 # if any row fails.
 source "$(dirname "$0")/lib/tmux.bash"
 
-failures=0
-row() {  # row CASE OBSERVED PASS(0/1)
-  printf '%-46s | %-44s | %s\n' "$1" "$2" "$([ "$3" = 1 ] && echo pass || echo FAIL)"
-  [ "$3" = 1 ] || failures=$((failures + 1))
-}
-
 # start COMMAND...: a fresh 80 x 25 pane whose shell runs COMMAND once the
 # file "go" exists, so that keys can be typed before the program starts.
 # Afterwards the shell reads, without waiting long, whatever the program left
@@ -17,11 +11,7 @@ row() {  # row CASE OBSERVED PASS(0/1)
 start() {
   tmux -L "$SOCK" kill-server 2>/dev/null || true
   rm -f "$WORK"/{go,pid,status,status.tmp,rest,stty.*}
-  cat > "$WORK/tmux.conf" <<CONF
-set -g status off
-set -g escape-time 0
-set -g default-terminal screen
-CONF
+  write_tmux_conf
   cat > "$WORK/run.sh" <<RUN
 stty -g > "$WORK/stty.before"
 until [ -f "$WORK/go" ]; do sleep 0.02; done

@@ -4,12 +4,6 @@
 # fault and fails if any row fails.
 source "$(dirname "$0")/lib/tmux.bash"
 
-failures=0
-row() {  # row FAULT OBSERVED PASS(0/1)
-  printf '%-44s | %-48s | %s\n' "$1" "$2" "$([ "$3" = 1 ] && echo pass || echo FAIL)"
-  [ "$3" = 1 ] || failures=$((failures + 1))
-}
-
 # start COMMAND...: a fresh 80 x 25 pane. The program runs in its own
 # foreground process group (job control on, as in an interactive shell), so
 # that stop signals behave as at a prompt; a job that stops waits for the
@@ -20,11 +14,7 @@ row() {  # row FAULT OBSERVED PASS(0/1)
 start() {
   tmux -L "$SOCK" kill-server 2>/dev/null || true
   rm -f "$WORK"/{pid,status,status.tmp,stty.*,stopped,resume}
-  cat > "$WORK/tmux.conf" <<CONF
-set -g status off
-set -g escape-time 0
-set -g default-terminal screen
-CONF
+  write_tmux_conf
   cat > "$WORK/run.sh" <<RUN
 $([ "${JOBS:-on}" = on ] && echo "set -m")
 ${SETUP:-}

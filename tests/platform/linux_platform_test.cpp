@@ -1,6 +1,9 @@
 #include "platform/linux/linux_platform.h"
 
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/syscall.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -11,10 +14,6 @@
 #include <stdexcept>
 #include <string>
 #include <tuple>
-
-#include <signal.h>
-#include <sys/syscall.h>
-#include <unistd.h>
 
 #include "clock/clock.h"
 #include "platform/linux/sys_io.h"

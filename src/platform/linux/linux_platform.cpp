@@ -37,7 +37,7 @@ struct Session {
   termios original{};
   termios raw{};
   int raw_fd = STDIN_FILENO;  // the terminal whose settings raw replaced
-  int wake_read = -1;  // a self-pipe: handlers wake a wait_key in poll()
+  int wake_read = -1;         // a self-pipe: handlers wake a wait_key in poll()
   int wake_write = -1;
   struct sigaction saved_break {};
   bool break_saved = false;
