@@ -42,15 +42,18 @@ while [ $((high - low)) -gt 4 ]; do
   if [ "$(run_at $mid)" = loader ]; then low=$mid; else high=$mid; fi
 done
 
-failures=0 arena=0 result=0
-for ((kb = low; kb <= low + 512; kb += 8)); do
+# Up to 128 KB past the first complete run (at most 4 MB above the loader's
+# limit), in steps of 8 KB.
+failures=0 arena=0 result=0 first_result=""
+for ((kb = low; kb <= low + 4096; kb += 8)); do
   outcome=$(run_at $kb)
   case $outcome in
     loader | report) ;;
     arena) arena=$((arena + 1)) ;;
-    result) result=$((result + 1)) ;;
+    result) result=$((result + 1)); first_result=${first_result:-$kb} ;;
     *) echo "FAIL at $kb KB: $outcome"; failures=$((failures + 1)) ;;
   esac
+  [ -n "$first_result" ] && [ $kb -ge $((first_result + 128)) ] && break
 done
 echo "from $low KB: $arena start-up failures, $result runs, $failures faults"
 [ "$failures" = 0 ] || exit 1

@@ -473,10 +473,11 @@ void LinuxPlatform::service_signals() {
 void LinuxPlatform::keyboard_open() {
   if (session.raw_active.load() != 0) return;
   const int fd = stdin_is_console_ ? STDIN_FILENO : stdout_is_console_ ? STDOUT_FILENO : -1;
-  if (fd < 0 || ::tcgetattr(fd, &session.original) != 0) return;
+  if (fd < 0) return;
   // A background job writing to the terminal leaves its settings to the
   // shell: changing them would stop the job (SIGTTOU).
   if (fd == STDOUT_FILENO && !owns_terminal(fd)) return;
+  if (::tcgetattr(fd, &session.original) != 0) return;
   session.raw_fd = fd;
   session.raw = session.original;
   session.raw.c_iflag &= ~static_cast<tcflag_t>(IXON | ICRNL | INLCR | IGNCR | ISTRIP | BRKINT);
