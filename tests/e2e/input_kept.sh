@@ -96,7 +96,8 @@ ok=0; [ -z "$echoed" ] && [ "$alt" = 1 ] && [ "$status" = 0 ] && [ "$(same_stty)
 row "stdin a pipe: 'hello', Ctrl-C typed in the wait" "echoed '$echoed', alt=$alt, then status $status" $ok
 
 # ---- the wait sleeps ----------------------------------------------------------------
-cpu() { sed 's/.*) //' "/proc/$PID/stat" | awk '{ print $12 + $13 }'; }  # utime + stime, ticks
+# utime + stime of the program in clock ticks; 0 once it has gone.
+cpu() { awk '{ sub(/.*\) /, ""); print $12 + $13 }' "/proc/$PID/stat" 2> /dev/null || echo 0; }
 start "$BIN"
 go
 shown "Result:" 30 || true
