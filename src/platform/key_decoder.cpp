@@ -248,13 +248,17 @@ std::optional<std::uint64_t> KeyDecoder::deadline() const {
 }
 
 KeyPress KeyDecoder::take_key() {
-  const KeyPress key = keys_.front();
-  keys_.pop_front();
+  const KeyPress key = keys_[next_key_++];
+  if (next_key_ == keys_.size()) {
+    keys_.clear();
+    next_key_ = 0;
+  }
   return key;
 }
 
 void KeyDecoder::clear() {
   keys_.clear();
+  next_key_ = 0;
   held_count_ = 0;
   state_ = State::Ground;
 }

@@ -15,8 +15,8 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <deque>
 #include <optional>
+#include <vector>
 
 #include "platform/platform.h"
 
@@ -40,7 +40,7 @@ class KeyDecoder {
   // When tick() will next change something, if a sequence is held.
   [[nodiscard]] std::optional<std::uint64_t> deadline() const;
 
-  [[nodiscard]] bool has_key() const { return !keys_.empty(); }
+  [[nodiscard]] bool has_key() const { return next_key_ < keys_.size(); }
   // The oldest decoded key; only when has_key().
   KeyPress take_key();
   // Forgets decoded keys and any held sequence.
@@ -61,7 +61,10 @@ class KeyDecoder {
   std::uint8_t held_[max_sequence] = {};
   std::size_t held_count_ = 0;
   std::uint64_t last_byte_ms_ = 0;
-  std::deque<KeyPress> keys_;
+  // Decoded keys from next_key_ on. A vector, because it takes no memory
+  // until the first key: constructing the decoder cannot fail.
+  std::vector<KeyPress> keys_;
+  std::size_t next_key_ = 0;
 };
 
 }  // namespace ferrowick::platform

@@ -127,7 +127,8 @@ class Platform {
 
   // ---- the keyboard (only when standard input is the console) ----------
   // Raw mode for the whole run: no echo, no line editing, Ctrl-C is a key.
-  // Typeahead is kept.
+  // Typeahead is kept. With only standard output the console, the same
+  // state on it, so that nothing typed is echoed over the screen.
   virtual void keyboard_open() = 0;
   // Whether a key is waiting; neither waits nor removes it.
   virtual bool key_waiting() = 0;

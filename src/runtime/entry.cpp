@@ -9,9 +9,11 @@
 //   3. Break requests ignored, then the divide-fault handler installed: from
 //      here on neither Ctrl-C nor a fault can end the run unreported.
 //   4. Redirection, asked once; the answers hold for the whole run.
-//   5. The keyboard in raw mode when standard input is the console. This
-//      comes after step 3, so no Ctrl-C can arrive while the terminal is raw
-//      and break requests are still live.
+//   5. The keyboard in raw mode when standard input is the console, and the
+//      terminal on standard output in the same state when only it is, so
+//      nothing typed is echoed over the screen. This comes after step 3, so
+//      no Ctrl-C can arrive while the terminal is raw and break requests are
+//      still live.
 //   6. The console, the key poll and the variables, all as at program start.
 // The end sequence undoes only what start-up took over, in the fixed order:
 // the prompt (after a reported error), the screen, the keyboard, the break
@@ -48,18 +50,21 @@ class ProgramRun {
   explicit ProgramRun(platform::Platform& platform) : platform_(platform) {}
 
   // Start-up, then the body. Returns the exit status; the error state says
-  // whether a report was written.
+  // whether a report was written. A start-up that cannot go on writes its
+  // message without throwing: with memory short, not even an exception could
+  // be had.
   int start_and_run(const ProgramBody& body) {
-    try {
-      if (!start_up()) return normal_status;
-    } catch (const RuntimeError& error) {
-      if (error.code() >= first_environment_error) {
-        write_environment_error(platform_, error.code());
-        return error_status;
-      }
-      write_startup_failure(platform_, error.code());
+    const platform::OsVersion version = platform_.os_version();
+    if (version.major < 2) return normal_status;  // so old that the program ends at once, silently
+    if (version.major == 2 && version.minor < 10) {
+      write_environment_error(platform_, error_code::system_too_old);
+      return error_status;
+    }
+    if (const std::uint16_t failure = take_memory(); failure != 0) {
+      write_startup_failure(platform_, failure);
       return normal_status;
     }
+    take_over();
     return run(body);
   }
 
@@ -90,25 +95,26 @@ class ProgramRun {
   }
 
  private:
-  // False when the system is so old that the program ends at once, silently.
-  bool start_up() {
-    const platform::OsVersion version = platform_.os_version();
-    if (version.major < 2) return false;
-    if (version.major == 2 && version.minor < 10) raise_error(error_code::system_too_old);
-
+  // The storage pool and the text area from it; the code of the start-up
+  // failure, or 0.
+  std::uint16_t take_memory() {
     const platform::MemoryRegion region = platform_.obtain_memory(storage_pool_cap);
     switch (region.grant) {
       case platform::MemoryGrant::Granted: break;
-      case platform::MemoryGrant::Refused: raise_error(error_code::memory_arena_error);
-      case platform::MemoryGrant::InvalidBlock: raise_error(error_code::far_heap_corrupt);
-      case platform::MemoryGrant::NoStack: raise_error(error_code::out_of_stack_space);
+      case platform::MemoryGrant::Refused: return error_code::memory_arena_error;
+      case platform::MemoryGrant::InvalidBlock: return error_code::far_heap_corrupt;
+      case platform::MemoryGrant::NoStack: return error_code::out_of_stack_space;
     }
     pool_.emplace(region.bytes);
     const std::span<std::byte> area = pool_->take_working_buffer(text_area_bytes);
-    if (area.empty()) raise_error(error_code::out_of_memory);
+    if (area.empty()) return error_code::out_of_memory;
     // Characters may alias any object; the area holds nothing else.
     text_area_ = std::span<char>(reinterpret_cast<char*>(area.data()), area.size());
+    return 0;
+  }
 
+  // The settings taken over for the run, the redirection facts, the devices.
+  void take_over() {
     platform_.ignore_break_requests();
     break_requests_ignored_ = true;
     platform_.install_divide_fault_handler();
@@ -116,14 +122,13 @@ class ProgramRun {
 
     stdin_is_console_ = platform_.stdin_is_console();
     stdout_is_console_ = platform_.stdout_is_console();
-    if (stdin_is_console_) {
+    if (stdin_is_console_ || stdout_is_console_) {
       platform_.keyboard_open();
       keyboard_open_ = true;
     }
     console_.emplace(platform_, stdout_is_console_);
     keys_.emplace(platform_, stdin_is_console_);
     current_call_site = CallSite{};
-    return true;
   }
 
   int run(const ProgramBody& body) {

@@ -4,12 +4,6 @@
 # fault and fails if any row fails.
 source "$(dirname "$0")/lib/tmux.bash"
 
-failures=0
-row() {  # row FAULT OBSERVED PASS(0/1)
-  printf '%-44s | %-48s | %s\n' "$1" "$2" "$([ "$3" = 1 ] && echo pass || echo FAIL)"
-  [ "$3" = 1 ] || failures=$((failures + 1))
-}
-
 # start COMMAND...: a fresh 80 x 25 pane. The program runs in its own
 # foreground process group (job control on, as in an interactive shell), so
 # that stop signals behave as at a prompt; a job that stops waits for the
@@ -20,11 +14,7 @@ row() {  # row FAULT OBSERVED PASS(0/1)
 start() {
   tmux -L "$SOCK" kill-server 2>/dev/null || true
   rm -f "$WORK"/{pid,status,status.tmp,stty.*,stopped,resume}
-  cat > "$WORK/tmux.conf" <<CONF
-set -g status off
-set -g escape-time 0
-set -g default-terminal screen
-CONF
+  write_tmux_conf
   cat > "$WORK/run.sh" <<RUN
 $([ "${JOBS:-on}" = on ] && echo "set -m")
 ${SETUP:-}
@@ -73,10 +63,12 @@ restored() {
 }
 state() { echo "alt=$(pane_flag alternate_on) cursor=$(pane_flag cursor_flag) stty=$(cmp -s "$WORK/stty.before" "$WORK/stty.after" && echo same || echo changed)"; }
 
-declare -A number=([HUP]=1 [QUIT]=3 [ABRT]=6 [BUS]=7 [SEGV]=11 [TERM]=15)
+declare -A number=([HUP]=1 [QUIT]=3 [ABRT]=6 [BUS]=7 [FPE]=8 [SEGV]=11 [TERM]=15)
 
 # ---- terminating signals and crashes ------------------------------------
-for sig in TERM HUP QUIT SEGV ABRT BUS; do
+# A SIGFPE sent from outside is no divide fault of the program's: it ends it
+# like the others, not with a report.
+for sig in TERM HUP QUIT SEGV ABRT BUS FPE; do
   for when in run wait; do
     start "$BIN"
     if [ $when = run ]; then until_shown "Progress:"; else until_shown "Result:"; fi
@@ -91,7 +83,10 @@ start "$BIN"
 until_shown "Result:"
 kill -TERM "$PID"; kill -TERM "$PID"; kill -HUP "$PID"
 status=$(status_now)
-ok=0; [ "$status" = 143 ] && restored && ok=1
+# The waiting program sleeps in poll(), so all three may be pending when it
+# wakes, and the kernel hands out the lowest-numbered first: it ends by
+# SIGTERM or by SIGHUP, once, with the terminal restored.
+ok=0; { [ "$status" = 143 ] || [ "$status" = 129 ]; } && restored && ok=1
 row "SIGTERM, SIGTERM, SIGHUP at once" "status $status, $(state)" $ok
 
 start sh -c "trap '' HUP; exec '$BIN'"

@@ -1,6 +1,9 @@
 #include "platform/linux/linux_platform.h"
 
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/syscall.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -10,7 +13,9 @@
 #include <deque>
 #include <stdexcept>
 #include <string>
+#include <tuple>
 
+#include "clock/clock.h"
 #include "platform/linux/sys_io.h"
 
 namespace ferrowick::platform {
@@ -40,10 +45,50 @@ TEST(LinuxPlatform, LocalTimeFieldsAreInRange) {
   EXPECT_TRUE(time.hundredths >= 0 && time.hundredths <= 99);
 }
 
+TEST(TimeOfDay, HundredthsAreTruncatedAndEveryReadingLiesBeforeMidnight) {
+  const struct {
+    int hours, minutes, seconds;
+    long nanoseconds;
+    TimeOfDay expected;
+    float seconds_since_midnight;
+  } cases[] = {
+      {0, 0, 0, 0, {0, 0, 0, 0}, 0.0f},
+      {0, 0, 0, 9'999'999, {0, 0, 0, 0}, 0.0f},
+      {0, 0, 0, 10'000'000, {0, 0, 0, 1}, 0.01f},
+      {12, 0, 0, 999'999'999, {12, 0, 0, 99}, 43200.99f},
+      {23, 59, 59, 990'000'000, {23, 59, 59, 99}, 86399.99f},
+      {23, 59, 59, 999'999'999, {23, 59, 59, 99}, 86399.99f},
+      // A leap second: the fields have no 60, and the day no 86400.
+      {23, 59, 60, 0, {23, 59, 59, 0}, 86399.0f},
+      {23, 59, 60, 999'999'999, {23, 59, 59, 99}, 86399.99f},
+  };
+  for (const auto& c : cases) {
+    const TimeOfDay time = time_of_day(c.hours, c.minutes, c.seconds, c.nanoseconds);
+    const std::string name = std::to_string(c.hours) + ":" + std::to_string(c.minutes) + ":" +
+                             std::to_string(c.seconds) + " + " + std::to_string(c.nanoseconds) + " ns";
+    EXPECT_EQ(std::tie(time.hours, time.minutes, time.seconds, time.hundredths),
+              std::tie(c.expected.hours, c.expected.minutes, c.expected.seconds, c.expected.hundredths))
+        << name;
+    const Single t = seconds_since_midnight(time);
+    EXPECT_EQ(t.native(), c.seconds_since_midnight) << name;
+    EXPECT_LT(t.native(), 86400.0f) << name;
+  }
+}
+
 TEST(LinuxPlatform, ReportsAVersionNewerThanTheOldestUsable) {
   const OsVersion version = platform().os_version();
   EXPECT_GE(version.major, 10);
   EXPECT_GE(version.minor, 0);
+}
+
+// A SIGFPE as the kernel delivers it for a divide fault, with the fault's
+// code. A process may send such a signal to itself only, on every
+// architecture, including those whose divide never faults.
+void signal_divide_fault(int code) {
+  siginfo_t info{};
+  info.si_signo = SIGFPE;
+  info.si_code = code;
+  (void)::syscall(SYS_rt_tgsigqueueinfo, ::getpid(), ::syscall(SYS_gettid), SIGFPE, &info);
 }
 
 TEST(LinuxPlatform, DivideFaultsEndTheBodyAndLeaveTheTrapUsable) {
@@ -52,9 +97,16 @@ TEST(LinuxPlatform, DivideFaultsEndTheBodyAndLeaveTheTrapUsable) {
   int reached = 0;
   auto faulting = [](void* context) {
     *static_cast<int*>(context) = 1;
-    std::raise(SIGFPE);
+    signal_divide_fault(FPE_INTDIV);
     *static_cast<int*>(context) = 2;
   };
+  auto float_faulting = [](void* context) {
+    *static_cast<int*>(context) = 4;
+    signal_divide_fault(FPE_FLTDIV);
+    *static_cast<int*>(context) = 5;
+  };
+  EXPECT_FALSE(linux.run_trapping_divide_faults(float_faulting, &reached));
+  EXPECT_EQ(reached, 4);
   EXPECT_FALSE(linux.run_trapping_divide_faults(faulting, &reached));
   EXPECT_EQ(reached, 1);
   EXPECT_TRUE(
@@ -66,25 +118,57 @@ TEST(LinuxPlatform, DivideFaultsEndTheBodyAndLeaveTheTrapUsable) {
   linux.restore_divide_fault_handler();
 }
 
+// A SIGFPE that another process sent, or the program itself with raise, is
+// no divide fault: inside the trap too it ends the process by that signal.
+TEST(LinuxPlatformDeathTest, ASentSigfpeEndsTheProcessByThatSignal) {
+  const struct {
+    const char* how;
+    void (*send)();
+  } senders[] = {
+      {"kill", [] { (void)::kill(::getpid(), SIGFPE); }},
+      {"sigqueue", [] { (void)::sigqueue(::getpid(), SIGFPE, sigval{}); }},
+      {"raise", [] { (void)std::raise(SIGFPE); }},
+  };
+  for (const auto& sender : senders) {
+    EXPECT_EXIT(
+        {
+          LinuxPlatform linux;
+          linux.install_divide_fault_handler();
+          (void)linux.run_trapping_divide_faults([](void* send) { reinterpret_cast<void (*)()>(send)(); },
+                                                 reinterpret_cast<void*>(sender.send));
+          std::_Exit(0);
+        },
+        testing::KilledBySignal(SIGFPE), "")
+        << sender.how;
+  }
+}
+
+// A descriptor scripted through the seam: each step is what the descriptor
+// holds until read; a read takes at most the count asked for and leaves the
+// rest, as a file or a pipe does.
 struct ReadStep {
-  std::string bytes;  // what one read returns; empty with error 0 is the end
+  std::string bytes;  // empty with error 0 is the end
   int error = 0;
 };
 
 std::deque<ReadStep> read_steps;
 int read_calls = 0;
+std::size_t largest_read = 0;
 
 long scripted_read(int, void* buffer, std::size_t count) {
   ++read_calls;
+  largest_read = std::max(largest_read, count);
   if (read_steps.empty()) return 0;
-  const ReadStep step = read_steps.front();
-  read_steps.pop_front();
+  ReadStep& step = read_steps.front();
   if (step.error != 0) {
     errno = step.error;
+    read_steps.pop_front();
     return -1;
   }
   const std::size_t n = std::min(count, step.bytes.size());
   std::memcpy(buffer, step.bytes.data(), n);
+  step.bytes.erase(0, n);
+  if (step.bytes.empty()) read_steps.pop_front();
   return static_cast<long>(n);
 }
 
@@ -93,15 +177,21 @@ TEST(LinuxPlatform, RedirectedInputIsReadByteByByteUntilItsEnd) {
     ~Restore() { sys::io_calls() = sys::default_io_calls(); }
   } restore;
   sys::io_calls().read = scripted_read;
-  read_steps = {{"", EINTR}, {"ab"}, {"\xff"}, {""}, {"never read"}};
+  read_steps = {{"", EINTR}, {"abc"}, {"\xff"}, {""}, {"never read"}};
   read_calls = 0;
+  largest_read = 0;
   LinuxPlatform fresh;
   EXPECT_EQ(fresh.read_input_byte(), std::optional<std::uint8_t>('a'));
+  // What the program has not asked for yet is still the descriptor's.
+  ASSERT_FALSE(read_steps.empty());
+  EXPECT_EQ(read_steps.front().bytes, "bc");
   EXPECT_EQ(fresh.read_input_byte(), std::optional<std::uint8_t>('b'));
+  EXPECT_EQ(fresh.read_input_byte(), std::optional<std::uint8_t>('c'));
   EXPECT_EQ(fresh.read_input_byte(), std::optional<std::uint8_t>(0xFF));
   EXPECT_EQ(fresh.read_input_byte(), std::nullopt);
   EXPECT_EQ(fresh.read_input_byte(), std::nullopt);  // the end stays the end
-  EXPECT_EQ(read_calls, 4);
+  EXPECT_EQ(read_calls, 6);
+  EXPECT_EQ(largest_read, 1u);
 
   LinuxPlatform failing;
   read_steps = {{"", EIO}, {"late"}};
@@ -138,18 +228,22 @@ int scripted_poll(int, int, int timeout_ms) {
 }
 
 long scripted_keyboard_read(int, void* buffer, std::size_t count) {
+  largest_read = std::max(largest_read, count);
   if (keyboard.empty() || keyboard.front().poll_bits != sys::input::ready) {
     ADD_FAILURE() << "read without input";
     return 0;
   }
-  const KeyboardStep step = keyboard.front();
-  keyboard.pop_front();
+  KeyboardStep& step = keyboard.front();
   if (step.read_error != 0) {
     errno = step.read_error;
+    keyboard.pop_front();
     return -1;
   }
+  // A read takes at most what was asked for; the rest stays queued.
   const std::size_t n = std::min(count, step.bytes.size());
   std::memcpy(buffer, step.bytes.data(), n);
+  step.bytes.erase(0, n);
+  if (step.bytes.empty()) keyboard.pop_front();
   return static_cast<long>(n);
 }
 
@@ -158,6 +252,7 @@ class ScriptedKeyboard : public ::testing::Test {
   ScriptedKeyboard() {
     keyboard.clear();
     keyboard_polls = 0;
+    largest_read = 0;
     sys::io_calls().poll_input = scripted_poll;
     sys::io_calls().read = scripted_keyboard_read;
   }
@@ -181,6 +276,31 @@ TEST_F(ScriptedKeyboard, KeysAreDecodedAndWaitingDoesNotRemoveThem) {
   keyboard = {{ready, "ab"}};
   linux.discard_keys();
   EXPECT_FALSE(linux.key_waiting());
+}
+
+// A key is read byte by byte and no further: the next key stays in the
+// terminal's queue, where the shell finds it after the program has ended.
+TEST_F(ScriptedKeyboard, KeysTypedAheadStayInTheTerminalUntilTheyAreNeeded) {
+  const struct {
+    const char* name;
+    const char* bytes;
+    KeyPress key;
+  } firsts[] = {
+      {"a", "a", {'a', 0}},
+      {"cursor up", "\x1b[A", {0, 72}},
+      {"F5", "\x1b[15~", {0, 63}},
+      {"F1", "\x1bOP", {0, 59}},
+  };
+  for (const auto& first : firsts) {
+    keyboard = {{ready, std::string(first.bytes) + "b"}};
+    LinuxPlatform linux;
+    EXPECT_TRUE(linux.key_waiting()) << first.name;
+    ASSERT_EQ(keyboard.size(), 1u) << first.name;
+    EXPECT_EQ(keyboard.front().bytes, "b") << first.name;
+    EXPECT_EQ(linux.take_key(), first.key) << first.name;
+    EXPECT_EQ(keyboard.front().bytes, "b") << first.name;
+  }
+  EXPECT_EQ(largest_read, 1u);
 }
 
 // However the keyboard goes away, what it sent still comes out, then every

@@ -133,12 +133,25 @@ TEST_F(ProgramEntry, NormalEndTakesOverAndGivesBackInOrder) {
   EXPECT_EQ(seen, order);
 }
 
-TEST_F(ProgramEntry, KeyboardStaysAloneWhenInputIsRedirected) {
-  fake.stdin_console = false;
-  EXPECT_EQ(run(returns), 0);
-  EXPECT_FALSE(fake.saw("keyboard_open"));
-  EXPECT_FALSE(fake.saw("keyboard_close"));
-  expect_settings_as_found();
+// The terminal is quiet (no echo, no signal keys) whenever one of the two
+// streams is the console, and is left alone when neither is.
+TEST_F(ProgramEntry, TerminalIsTakenOverWhenEitherStreamIsTheConsole) {
+  const struct {
+    bool stdin_console;
+    bool stdout_console;
+    bool taken;
+  } cases[] = {{true, true, true}, {false, true, true}, {true, false, true}, {false, false, false}};
+  for (const auto& c : cases) {
+    fake = FakePlatform{};
+    fake.stdin_console = c.stdin_console;
+    fake.stdout_console = c.stdout_console;
+    const std::string name = std::string("stdin ") + (c.stdin_console ? "console" : "redirected") +
+                             ", stdout " + (c.stdout_console ? "console" : "redirected");
+    EXPECT_EQ(run(returns), 0) << name;
+    EXPECT_EQ(fake.saw("keyboard_open"), c.taken) << name;
+    EXPECT_EQ(fake.saw("keyboard_close"), c.taken) << name;
+    expect_settings_as_found();
+  }
 }
 
 TEST_F(ProgramEntry, EndOfRedirectedInputIsTheNormalEnd) {

@@ -10,6 +10,7 @@
 #include <time.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <atomic>
 #include <cerrno>
@@ -35,7 +36,8 @@ struct Session {
   std::atomic<sigjmp_buf*> divide_trap{nullptr};
   termios original{};
   termios raw{};
-  int wake_read = -1;  // a self-pipe: handlers wake a wait_key in poll()
+  int raw_fd = STDIN_FILENO;  // the terminal whose settings raw replaced
+  int wake_read = -1;         // a self-pipe: handlers wake a wait_key in poll()
   int wake_write = -1;
   struct sigaction saved_break {};
   bool break_saved = false;
@@ -85,8 +87,8 @@ void give_terminal_back() noexcept {
   if (session.screen_active.load() != 0 && owns_terminal(STDOUT_FILENO)) {
     write_direct(TerminalScreen::restore_sequence);
   }
-  if (session.raw_active.load() != 0 && owns_terminal(STDIN_FILENO)) {
-    (void)::tcsetattr(STDIN_FILENO, TCSANOW, &session.original);
+  if (session.raw_active.load() != 0 && owns_terminal(session.raw_fd)) {
+    (void)::tcsetattr(session.raw_fd, TCSANOW, &session.original);
   }
 }
 
@@ -105,7 +107,7 @@ void wake_waiter() noexcept {
 // terminal now (then the next platform call does it).
 void resume_raw_mode() noexcept {
   if (session.given_back.load() != 0 || session.raw_active.load() == 0) return;
-  if (owns_terminal(STDIN_FILENO)) (void)::tcsetattr(STDIN_FILENO, TCSANOW, &session.raw);
+  if (owns_terminal(session.raw_fd)) (void)::tcsetattr(session.raw_fd, TCSANOW, &session.raw);
 }
 
 // A disposition with its handler, an empty mask and the flags. Only
@@ -169,10 +171,13 @@ extern "C" void on_resize_signal(int) {
   errno = saved_errno;
 }
 
-// A divide fault inside run_trapping_divide_faults jumps back to it; any
-// other is a crash.
-extern "C" void on_divide_fault(int sig) {
-  if (sigjmp_buf* trap = session.divide_trap.load(); trap != nullptr) siglongjmp(*trap, 1);
+// A divide fault inside run_trapping_divide_faults jumps back to it; one
+// outside is a crash. Only the kernel sets a fault's own code: a SIGFPE sent
+// by a process (kill, sigqueue, raise) carries SI_USER, SI_QUEUE or SI_TKILL
+// and ends the program as any ending signal does.
+extern "C" void on_divide_fault(int sig, siginfo_t* info, void*) {
+  const bool divide = info != nullptr && (info->si_code == FPE_INTDIV || info->si_code == FPE_FLTDIV);
+  if (sigjmp_buf* trap = session.divide_trap.load(); divide && trap != nullptr) siglongjmp(*trap, 1);
   on_ending_signal(sig);
 }
 
@@ -214,6 +219,9 @@ TerminalSize terminal_size() {
   return {size.ws_row, size.ws_col};
 }
 
+// How long a key check that finds nothing waits in the kernel for a key.
+constexpr int idle_check_ms = 5;
+
 void drain_wake_pipe() {
   if (session.wake_read < 0) return;
   char bytes[64];
@@ -239,6 +247,11 @@ bool term_shows_colour(std::string_view term) {
     if (name_or_family(term, family)) return true;
   }
   return false;
+}
+
+TimeOfDay time_of_day(int hours, int minutes, int seconds, long nanoseconds) {
+  // Truncated: rounding would turn 23:59:59.995 into the hundredth 100.
+  return TimeOfDay{hours, minutes, std::min(seconds, 59), static_cast<int>(nanoseconds / 10'000'000)};
 }
 
 LinuxPlatform::LinuxPlatform() {
@@ -306,6 +319,15 @@ OsVersion LinuxPlatform::os_version() {
 }
 
 MemoryRegion LinuxPlatform::obtain_memory(std::size_t max_bytes) {
+  // Beside the pool, the program's own machinery (texts on their way to the
+  // terminal, an error on its way to the report) takes a few kilobytes from
+  // the C++ heap. The heap keeps what it grew by, so one probe now means none
+  // of that can fail later; if it fails, the system refuses the memory. The
+  // volatile keeps the compiler from pairing the two calls away.
+  constexpr std::size_t heap_headroom = 64 * 1024;
+  void* volatile probe = std::malloc(heap_headroom);
+  if (probe == nullptr) return MemoryRegion{MemoryGrant::Refused, {}};
+  std::free(probe);
   // Below this a region is not worth having: the system is refusing.
   constexpr std::size_t floor_bytes = 4096;
   std::size_t size = max_bytes;
@@ -337,7 +359,8 @@ void LinuxPlatform::restore_break_requests() {
 
 void LinuxPlatform::install_divide_fault_handler() {
   if (session.divide_saved) return;
-  const struct sigaction action = disposition(on_divide_fault);
+  struct sigaction action = disposition(SIG_DFL, SA_SIGINFO);
+  action.sa_sigaction = on_divide_fault;
   session.divide_saved = ::sigaction(SIGFPE, &action, &session.saved_divide) == 0;
 }
 
@@ -431,7 +454,7 @@ void LinuxPlatform::service_signals() {
   const bool resized = session.resize_pending.exchange(0) != 0;
   drain_wake_pipe();
   if (session.given_back.load() != 0) return;
-  if (continued && session.raw_active.load() != 0) (void)::tcsetattr(STDIN_FILENO, TCSANOW, &session.raw);
+  if (continued && session.raw_active.load() != 0) (void)::tcsetattr(session.raw_fd, TCSANOW, &session.raw);
   if (!screen_.is_open() || !(continued || resized)) return;
   const TerminalSize size = terminal_size();
   if (continued) {
@@ -443,62 +466,90 @@ void LinuxPlatform::service_signals() {
 
 // ---- keyboard ------------------------------------------------------------
 
+// The terminal in raw mode: standard input's when it is one; otherwise
+// standard output's, where the screen is, so that keys typed at it (Ctrl-C
+// too) are neither echoed over the screen nor turned into signals. They stay
+// in its queue for the shell.
 void LinuxPlatform::keyboard_open() {
-  if (!stdin_is_console_ || session.raw_active.load() != 0) return;
-  if (::tcgetattr(STDIN_FILENO, &session.original) != 0) return;
+  if (session.raw_active.load() != 0) return;
+  const int fd = stdin_is_console_ ? STDIN_FILENO : stdout_is_console_ ? STDOUT_FILENO : -1;
+  if (fd < 0) return;
+  // A background job writing to the terminal leaves its settings to the
+  // shell: changing them would stop the job (SIGTTOU).
+  if (fd == STDOUT_FILENO && !owns_terminal(fd)) return;
+  if (::tcgetattr(fd, &session.original) != 0) return;
+  session.raw_fd = fd;
   session.raw = session.original;
   session.raw.c_iflag &= ~static_cast<tcflag_t>(IXON | ICRNL | INLCR | IGNCR | ISTRIP | BRKINT);
   session.raw.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO | ECHONL | ISIG | IEXTEN);
   session.raw.c_cc[VMIN] = 1;
   session.raw.c_cc[VTIME] = 0;
   // TCSANOW: keys typed before the program started stay waiting.
-  if (::tcsetattr(STDIN_FILENO, TCSANOW, &session.raw) == 0) session.raw_active.store(1);
+  if (::tcsetattr(fd, TCSANOW, &session.raw) == 0) session.raw_active.store(1);
 }
 
 void LinuxPlatform::keyboard_close() {
   if (session.raw_active.load() == 0) return;
-  (void)::tcsetattr(STDIN_FILENO, TCSANOW, &session.original);
+  (void)::tcsetattr(session.raw_fd, TCSANOW, &session.original);
   session.raw_active.store(0);
 }
 
-// Moves what the keyboard has sent into the decoder. Never waits: the
-// descriptor is read only when poll says it has something (or has ended).
-// Its end, a read error or a hangup ends the keyboard for good.
-void LinuxPlatform::read_keyboard() {
-  if (keyboard_gone_) return;
-  const int ready = sys::io_calls().poll_input(STDIN_FILENO, -1, 0);
-  bool ended = false;
-  if (ready < 0) {
-    ended = errno != EINTR && errno != EAGAIN;
-  } else if ((ready & sys::input::ready) != 0) {
-    unsigned char bytes[256];
-    const long got = sys::read_some(STDIN_FILENO, bytes, sizeof bytes);
-    if (got > 0) {
-      const std::uint64_t now = monotonic_ms();
-      for (long i = 0; i < got; ++i) decoder_.feed(bytes[i], now);
-    } else {
+// Reads the keyboard one byte at a time and only until the decoder has a key,
+// so that keys typed ahead stay in the terminal's queue and reach whoever
+// reads it after the program. Waits up to wait_ms for the first byte; the
+// rest of a sequence only if it is there already (a slow one is completed
+// by the decoder's wait). Its end, a read error or a hangup ends the
+// keyboard for good.
+void LinuxPlatform::read_keyboard(int wait_ms) {
+  while (!keyboard_gone_ && !decoder_.has_key()) {
+    const int ready = sys::io_calls().poll_input(STDIN_FILENO, -1, wait_ms);
+    wait_ms = 0;
+    bool ended = false;
+    if (ready < 0) {
+      if (errno == EINTR || errno == EAGAIN) return;
+      ended = true;
+    } else if ((ready & sys::input::ready) != 0) {
+      unsigned char byte = 0;
+      const long got = sys::read_some(STDIN_FILENO, &byte, 1);
+      if (got > 0) {
+        decoder_.feed(byte, monotonic_ms());
+        continue;
+      }
       ended = got == 0 || (errno != EAGAIN && errno != EWOULDBLOCK);
+    } else {
+      ended = (ready & sys::input::ended) != 0;
     }
-  } else {
-    ended = (ready & sys::input::ended) != 0;
-  }
-  if (ended) {
-    keyboard_gone_ = true;
-    decoder_.finish();
+    if (ended) {
+      keyboard_gone_ = true;
+      decoder_.finish();
+    }
+    return;
   }
 }
 
+// Each check that finds nothing sleeps in poll() for a few milliseconds, so
+// that a wait made of checks uses no processor time, yet ends as soon as a
+// key arrives.
 bool LinuxPlatform::key_waiting() {
   service_signals();
   screen_.flush();
-  read_keyboard();
-  decoder_.tick(monotonic_ms());
+  std::uint64_t now = monotonic_ms();
+  decoder_.tick(now);
+  if (!decoder_.has_key()) {
+    int wait_ms = idle_check_ms;
+    if (const auto deadline = decoder_.deadline()) {
+      wait_ms = *deadline > now ? static_cast<int>(std::min<std::uint64_t>(*deadline - now, wait_ms)) : 0;
+    }
+    read_keyboard(wait_ms);
+    now = monotonic_ms();
+    decoder_.tick(now);
+  }
   return decoder_.has_key() || keyboard_gone_;
 }
 
 KeyPress LinuxPlatform::take_key() {
   if (!decoder_.has_key()) {
-    read_keyboard();
+    read_keyboard(0);
     decoder_.tick(monotonic_ms());
   }
   if (decoder_.has_key()) return decoder_.take_key();
@@ -508,9 +559,10 @@ KeyPress LinuxPlatform::take_key() {
 void LinuxPlatform::discard_keys() {
   service_signals();
   // Bounded, so that a key storm cannot keep this from returning.
-  for (int reads = 0; reads < 64 && !keyboard_gone_; ++reads) {
-    if (sys::io_calls().poll_input(STDIN_FILENO, -1, 0) <= 0) break;
-    read_keyboard();
+  for (int keys = 0; keys < 4096 && !keyboard_gone_; ++keys) {
+    read_keyboard(0);
+    if (!decoder_.has_key()) break;
+    decoder_.clear();
   }
   decoder_.clear();
 }
@@ -519,7 +571,7 @@ std::optional<KeyPress> LinuxPlatform::wait_key() {
   for (;;) {
     service_signals();
     screen_.flush();
-    read_keyboard();
+    read_keyboard(0);
     const std::uint64_t now = monotonic_ms();
     decoder_.tick(now);
     if (decoder_.has_key()) return decoder_.take_key();
@@ -537,21 +589,21 @@ std::optional<KeyPress> LinuxPlatform::wait_key() {
 
 // ---- redirected standard input ---------------------------------------------
 
+// One byte per read, so that whatever follows stays in the file or pipe for
+// whoever reads it next.
 std::optional<std::uint8_t> LinuxPlatform::read_input_byte() {
-  while (input_begin_ == input_end_) {
-    if (input_ended_) return std::nullopt;
-    const long got = sys::read_some(STDIN_FILENO, input_, sizeof input_);
-    if (got > 0) {
-      input_begin_ = 0;
-      input_end_ = static_cast<std::size_t>(got);
-    } else if (got < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+  while (!input_ended_) {
+    unsigned char byte = 0;
+    const long got = sys::read_some(STDIN_FILENO, &byte, 1);
+    if (got > 0) return byte;
+    if (got < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
       // A non-blocking descriptor from the parent: not the end, only empty.
       (void)sys::io_calls().poll_input(STDIN_FILENO, -1, -1);
     } else {
       input_ended_ = true;  // the end, or an error that ends it
     }
   }
-  return input_[input_begin_++];
+  return std::nullopt;
 }
 
 // ---- time and exit -----------------------------------------------------------
@@ -561,8 +613,7 @@ TimeOfDay LinuxPlatform::local_time() {
   (void)::clock_gettime(CLOCK_REALTIME, &now);
   tm local{};
   if (::localtime_r(&now.tv_sec, &local) == nullptr) return {};
-  return TimeOfDay{local.tm_hour, local.tm_min, std::min(local.tm_sec, 59),
-                   static_cast<int>(now.tv_nsec / 10'000'000)};
+  return time_of_day(local.tm_hour, local.tm_min, local.tm_sec, now.tv_nsec);
 }
 
 void LinuxPlatform::exit_process(int status) {

@@ -41,6 +41,12 @@ bool term_shows_colour(std::string_view term);
 // there is none.
 std::string cpu_model_from_cpuinfo(std::string_view cpuinfo);
 
+// The time of day from the local time's fields and the nanoseconds of the
+// current second (0 to 999,999,999): whole hundredths of the current second,
+// and a leap second (60) held at 59, so that every reading lies before
+// midnight.
+TimeOfDay time_of_day(int hours, int minutes, int seconds, long nanoseconds);
+
 class LinuxPlatform final : public Platform {
  public:
   LinuxPlatform();
@@ -91,8 +97,9 @@ class LinuxPlatform final : public Platform {
  private:
   // Redraws after a resize or a continue that signal handlers noted.
   void service_signals();
-  // Moves what the keyboard has sent into the decoder without waiting.
-  void read_keyboard();
+  // Feeds the decoder from the keyboard until it has a key, waiting up to
+  // wait_ms for the first byte.
+  void read_keyboard(int wait_ms);
   void restore_terminal();
 
   bool stdin_is_console_ = false;
@@ -100,9 +107,6 @@ class LinuxPlatform final : public Platform {
   TerminalScreen screen_{1};
   KeyDecoder decoder_;
   bool keyboard_gone_ = false;
-  unsigned char input_[4096] = {};
-  std::size_t input_begin_ = 0;
-  std::size_t input_end_ = 0;
   bool input_ended_ = false;
 };
 

@@ -20,17 +20,31 @@ fail() {
   exit 1
 }
 
+# The private server's settings: no status line, no escape delay, and the
+# terminal type PANE_TERM (default screen).
+write_tmux_conf() {
+  cat > "$WORK/tmux.conf" <<CONF
+set -g status off
+set -g escape-time 0
+set -g default-terminal "${PANE_TERM:-screen}"
+CONF
+}
+
+# Tables of cases: row CASE OBSERVED PASS(0/1) prints one row and counts the
+# failed ones in $failures.
+failures=0
+row() {
+  printf '%-46s | %-48s | %s\n' "$1" "$2" "$([ "$3" = 1 ] && echo pass || echo FAIL)"
+  [ "$3" = 1 ] || failures=$((failures + 1))
+}
+
 # start_pane COLS ROWS COMMAND...: a fresh server whose one pane runs COMMAND
 # through a wrapper that records the terminal settings before and after, and
 # the exit status.
 start_pane() {
   local cols=$1 rows=$2
   shift 2
-  cat > "$WORK/tmux.conf" <<CONF
-set -g status off
-set -g escape-time 0
-set -g default-terminal "${PANE_TERM:-screen}"
-CONF
+  write_tmux_conf
   cat > "$WORK/run.sh" <<RUN
 stty -g > "$WORK/stty.before"
 "\$@"
