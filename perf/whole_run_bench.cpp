@@ -36,12 +36,14 @@ class DiscardingPlatform final : public platform::Platform {
     return true;
   }
   void write_output(std::string_view bytes) override { benchmark::DoNotOptimize(bytes.data()); }
+  void queue_output(std::string_view bytes) override { benchmark::DoNotOptimize(bytes.data()); }
+  void flush_output() override {}
   bool screen_can_show_colour() override { return false; }
+  void screen_attach(const platform::ScreenModel&) override {}
   void screen_open(const platform::ScreenModel&) override {}
   void screen_put(int, int, platform::Cell) override {}
   void screen_scroll() override {}
   void screen_set_cursor(int, int) override {}
-  void screen_flush() override {}
   void screen_close() override {}
   void keyboard_open() override {}
   bool key_waiting() override { return false; }

@@ -79,19 +79,22 @@ class GridModel final : public ScreenModel {
   [[nodiscard]] std::uint8_t foreground() const override { return 7; }
 };
 
+// A terminal whose database entry has everything the screen can use.
+constexpr TerminalCapabilities every_capability{true, true, true, true, true};
+
 constexpr std::string_view take_over_80x25 = "\x1b[?1049h\x1b[?25l\x1b[?7l\x1b[1;24r\x1b[0;40m\x1b[2J";
 constexpr std::string_view take_over_small = "\x1b[?1049h\x1b[?25l\x1b[?7l\x1b[r\x1b[0;40m\x1b[2J";
 
 TEST_F(ThroughSeam, OpenTakesTheTerminalOverAndCloseGivesItBack) {
   GridModel model;
   TerminalScreen screen(1);
-  screen.open(model, 25, 80);
+  screen.open(model, 25, 80, every_capability);
   screen.flush();
   EXPECT_EQ(take_written(), take_over_80x25);
-  screen.open(model, 25, 80);  // later calls are ignored
+  screen.open(model, 25, 80, every_capability);  // later calls are ignored
   screen.put(1, 1, Cell{'x', 4});
   screen.close();
-  EXPECT_EQ(take_written(), "\x1b[r\x1b[0m\x1b[?7h\x1b[?25h\x1b[?1049l");
+  EXPECT_EQ(take_written(), "\x1b[r\x1b[0m\x1b[H\x1b[2J\x1b[?7h\x1b[?25h\x1b[?1049l");
   screen.put(1, 1, Cell{'y', 4});
   screen.scroll();
   screen.flush();
@@ -102,7 +105,7 @@ TEST_F(ThroughSeam, OpenTakesTheTerminalOverAndCloseGivesItBack) {
 TEST_F(ThroughSeam, CellsAreAddressedColouredAndShownAsTheirGlyphs) {
   GridModel model;
   TerminalScreen screen(1);
-  screen.open(model, 25, 80);
+  screen.open(model, 25, 80, every_capability);
   screen.flush();
   take_written();
   screen.put(1, 1, Cell{'A', 4});
@@ -119,7 +122,7 @@ TEST_F(ThroughSeam, TheSixteenColoursAreTheEgaPaletteInSgr) {
                                     "90", "94", "92", "96", "91", "95", "93", "97"};
   GridModel model;
   TerminalScreen screen(1);
-  screen.open(model, 25, 80);
+  screen.open(model, 25, 80, every_capability);
   for (std::uint8_t colour = 0; colour < 16; ++colour) {
     screen.flush();
     take_written();
@@ -142,7 +145,7 @@ TEST(Cp437, GlyphsAreUtf8) {
 TEST_F(ThroughSeam, ASmallTerminalShowsWhatFitsAndNeverWritesPastItsEdge) {
   GridModel model;
   TerminalScreen screen(1);
-  screen.open(model, 10, 40);
+  screen.open(model, 10, 40, every_capability);
   screen.flush();
   EXPECT_EQ(take_written(), take_over_small);
   screen.put(5, 39, Cell{'a', 7});
@@ -157,7 +160,7 @@ TEST_F(ThroughSeam, ASmallTerminalShowsWhatFitsAndNeverWritesPastItsEdge) {
 TEST_F(ThroughSeam, ScrollIsTheRegionOnAFullTerminalAndARedrawOnASmallOne) {
   GridModel model;
   TerminalScreen full(1);
-  full.open(model, 25, 80);
+  full.open(model, 25, 80, every_capability);
   full.flush();
   take_written();
   full.scroll();
@@ -165,7 +168,7 @@ TEST_F(ThroughSeam, ScrollIsTheRegionOnAFullTerminalAndARedrawOnASmallOne) {
   EXPECT_EQ(take_written(), "\x1b[24;1H\n");
 
   TerminalScreen small(1);
-  small.open(model, 2, 3);
+  small.open(model, 2, 3, every_capability);
   small.flush();
   take_written();
   small.scroll();
@@ -186,7 +189,7 @@ TEST_F(ThroughSeam, AResizeRedrawsEverythingThatFitsFromTheModel) {
   model.row = 25;
   model.column = 81;
   TerminalScreen screen(1);
-  screen.open(model, 25, 80);
+  screen.open(model, 25, 80, every_capability);
   screen.flush();
   take_written();
   screen.resize(1, 1);
@@ -226,7 +229,7 @@ TEST_F(ThroughSeam, WriteErrorsDropTheRestAndAreNotRetried) {
 TEST_F(ThroughSeam, AScreenOnAFailingTerminalKeepsWorking) {
   GridModel model;
   TerminalScreen screen(1);
-  screen.open(model, 25, 80);
+  screen.open(model, 25, 80, every_capability);
   FakeTerminal::steps = {{-1, EPIPE}};
   screen.flush();  // lost
   screen.put(1, 1, Cell{'q', 4});
