@@ -69,6 +69,7 @@ class GridModel final : public ScreenModel {
   Cell cells[rows][columns] = {};
   int row = 1;
   int column = 1;
+  std::uint8_t colour = 7;
   GridModel() {
     for (auto& line : cells)
       for (Cell& cell : line) cell = Cell{' ', 0};
@@ -76,7 +77,7 @@ class GridModel final : public ScreenModel {
   [[nodiscard]] Cell cell(int r, int c) const override { return cells[r - 1][c - 1]; }
   [[nodiscard]] int cursor_row() const override { return row; }
   [[nodiscard]] int cursor_column() const override { return column; }
-  [[nodiscard]] std::uint8_t foreground() const override { return 7; }
+  [[nodiscard]] std::uint8_t foreground() const override { return colour; }
 };
 
 // A terminal whose database entry has everything the screen can use.
@@ -237,31 +238,129 @@ TEST_F(ThroughSeam, AScreenOnAFailingTerminalKeepsWorking) {
   EXPECT_EQ(take_written(), "\x1b[1;1H\x1b[31mq");
 }
 
-TEST(TermShowsColour, ColourTerminalsByName) {
-  const struct {
-    std::string_view term;
-    bool colour;
-  } names[] = {{"", false},
-               {"dumb", false},
-               {"vt100", false},
-               {"vt220", false},
-               {"xterm-mono", false},
-               {"screen-m", false},
-               {"xterminal", false},
-               {"sterm", false},
-               {"xterm", true},
-               {"xterm-256color", true},
-               {"screen", true},
-               {"screen.xterm-256color", true},
-               {"tmux-256color", true},
-               {"linux", true},
-               {"rxvt-unicode", true},
-               {"st-256color", true},
-               {"vt100-color", true},
-               {"putty", true},
-               {"alacritty", true},
-               {"xterm-kitty", true}};
-  for (const auto& name : names) EXPECT_EQ(term_shows_colour(name.term), name.colour) << name.term;
+TEST_F(ThroughSeam, OnlyWhatTheDatabaseConfirmsIsSentAndTheEndAlwaysClears) {
+  const struct Case {
+    const char* name;
+    TerminalCapabilities caps;
+    std::string_view take_over;
+    std::string_view restore;
+  } cases[] = {
+      {"linux: no alternate screen",
+       {true, false, true, true, true},
+       "\x1b[?25l\x1b[?7l\x1b[1;24r\x1b[0;40m\x1b[2J",
+       "\x1b[r\x1b[0m\x1b[H\x1b[2J\x1b[?7h\x1b[?25h"},
+      {"pcansi: no cursor hiding either",
+       {true, false, false, true, true},
+       "\x1b[?7l\x1b[1;24r\x1b[0;40m\x1b[2J",
+       "\x1b[r\x1b[0m\x1b[H\x1b[2J\x1b[?7h"},
+      {"Eterm: no cursor hiding",
+       {true, true, false, true, true},
+       "\x1b[?1049h\x1b[?7l\x1b[1;24r\x1b[0;40m\x1b[2J",
+       "\x1b[r\x1b[0m\x1b[H\x1b[2J\x1b[?7h\x1b[?1049l"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    GridModel model;
+    TerminalScreen screen(1);
+    screen.open(model, 25, 80, c.caps);
+    screen.flush();
+    EXPECT_EQ(take_written(), c.take_over);
+    EXPECT_EQ(std::string_view(screen.restore_sequence()), c.restore);
+    screen.close();
+    EXPECT_EQ(take_written(), c.restore);
+  }
+}
+
+// An error report and the exit prompt, written while the screen is in use.
+TEST_F(ThroughSeam, PlainTextIsDrawnFromTheCursorAndEveryRedrawBringsItBack) {
+  GridModel model;
+  model.cells[6][0] = Cell{'R', 5};
+  model.row = 8;
+  model.column = 1;
+  model.colour = 5;
+  TerminalScreen screen(1);
+  screen.open(model, 25, 80, every_capability);
+  screen.set_cursor(8, 1);
+  screen.flush();
+  take_written();
+  screen.write_text("\r\nOops\r\n\r\nHit");
+  screen.flush();
+  // Cells in the console's colour (magenta), never a raw line feed.
+  EXPECT_EQ(take_written(), "\x1b[9;1H\x1b[35mOops\x1b[11;1HHit");
+  const std::string_view report_rows = "\x1b[9;1H\x1b[35mOops";
+  const std::string_view prompt_row = "\x1b[11;1H\x1b[35mHit";
+
+  screen.resize(25, 80);
+  screen.flush();
+  std::string redraw = take_written();
+  EXPECT_NE(redraw.find("\x1b[7;1H\x1b[35mR"), std::string::npos);
+  EXPECT_NE(redraw.find(report_rows), std::string::npos) << redraw;
+  EXPECT_NE(redraw.find(prompt_row), std::string::npos);
+  EXPECT_TRUE(redraw.ends_with("\x1b[11;4H"));  // where the prompt's text goes on
+
+  screen.reenter(25, 80);
+  screen.flush();
+  redraw = take_written();
+  EXPECT_TRUE(redraw.starts_with(take_over_80x25));
+  EXPECT_NE(redraw.find(report_rows), std::string::npos);
+  EXPECT_NE(redraw.find(prompt_row), std::string::npos);
+
+  // On a terminal too small for them the rows are not drawn, and nothing
+  // goes past its edge.
+  screen.resize(8, 2);
+  screen.flush();
+  redraw = take_written();
+  EXPECT_EQ(redraw.find("Oo"), std::string::npos);
+  EXPECT_NE(redraw.find("\x1b[7;1H\x1b[35mR"), std::string::npos);
+
+  // What the model draws later over the text wins.
+  screen.resize(25, 80);
+  screen.put(9, 1, Cell{'x', 4});
+  model.cells[8][0] = Cell{'x', 4};
+  screen.resize(25, 80);
+  screen.flush();
+  redraw = take_written();
+  EXPECT_NE(redraw.find("\x1b[9;1H\x1b[31mx\x1b[35mops"), std::string::npos);
+}
+
+TEST_F(ThroughSeam, TextOutsideTheScreenWaitsForTheFlushAndIsOneWrite) {
+  TerminalScreen screen(1);
+  screen.write_text("Progress: ");
+  screen.write_text(" 50 ");
+  screen.write_text("%  \r\n");
+  EXPECT_EQ(FakeTerminal::calls, 0);
+  screen.flush();
+  EXPECT_EQ(FakeTerminal::calls, 1);
+  EXPECT_EQ(take_written(), "Progress:  50 %  \r\n");
+}
+
+// The start-up text mode: the screen as the system left it.
+TEST_F(ThroughSeam, AnAttachedScreenIsNeitherClearedNorLeftAndKeepsItsContents) {
+  GridModel model;
+  TerminalScreen screen(1);
+  screen.attach(model, 25, 80, every_capability);
+  screen.put(3, 1, Cell{'a', 4});
+  model.row = 4;
+  screen.close();
+  // Drawn, then the settings back and the cursor under what was drawn.
+  EXPECT_EQ(take_written(),
+            "\x1b[?25l\x1b[?7l\x1b[1;24r\x1b[0;40m\x1b[3;1H\x1b[31ma\x1b[r\x1b[0m\x1b[?7h\x1b[?25h\x1b[4;1H");
+
+  // The mode change after it clears what the console drew, then takes the
+  // terminal over as a mode change does.
+  TerminalScreen changed(1);
+  changed.attach(model, 25, 80, every_capability);
+  changed.open(model, 25, 80, every_capability);
+  changed.flush();
+  EXPECT_EQ(take_written(),
+            "\x1b[?25l\x1b[?7l\x1b[1;24r\x1b[0;40m\x1b[0;40m\x1b[2J" + std::string(take_over_80x25));
+  EXPECT_EQ(std::string_view(changed.restore_sequence()),
+            "\x1b[r\x1b[0m\x1b[H\x1b[2J\x1b[?7h\x1b[?25h\x1b[?1049l");
+
+  // Without cursor addressing there is nothing to draw with.
+  TerminalScreen dumb(1);
+  dumb.attach(model, 25, 80, TerminalCapabilities{});
+  EXPECT_FALSE(dumb.is_open());
 }
 
 }  // namespace
