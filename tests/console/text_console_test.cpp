@@ -195,7 +195,8 @@ TEST_F(ConsoleTest, EachProgressLineAndTheResultLineAreOneFlush) {
   console.set_colour(5);
   const int before = fake.flushes;
   for (int pass = 1; pass <= 3; ++pass) {
-    progress_line(console, static_cast<float>(pass / 2));
+    const int shown = pass / 2;
+    progress_line(console, static_cast<float>(shown));
     EXPECT_EQ(fake.flushes, before + pass) << "pass " << pass;
   }
   result_line(console);

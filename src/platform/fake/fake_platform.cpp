@@ -66,12 +66,13 @@ bool FakePlatform::run_trapping_divide_faults(void (*body)(void*), void* context
 }
 
 // One write of standard output: what was queued, then bytes.
-void FakePlatform::write(std::string bytes) {
+void FakePlatform::write(const std::string& bytes) {
+  if (!bytes.empty()) {
+    ++writes;
+    output += bytes;
+    events.push_back("write:" + bytes);
+  }
   queued.clear();
-  if (bytes.empty()) return;
-  ++writes;
-  output += bytes;
-  events.push_back("write:" + bytes);
 }
 
 void FakePlatform::write_output(std::string_view bytes) { write(queued + std::string(bytes)); }

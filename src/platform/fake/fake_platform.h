@@ -89,7 +89,7 @@ class FakePlatform final : public Platform {
   [[noreturn]] void exit_process(int status) override;
 
  private:
-  void write(std::string bytes);
+  void write(const std::string& bytes);
 
   std::vector<std::byte> memory_;
   const ScreenModel* model_ = nullptr;

@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <array>
+#include <cstdint>
 #include <cstdlib>
 
 // Last: the database header defines macros named like ordinary words (lines,
@@ -16,7 +17,7 @@ namespace {
 // and a name that is not a string capability as (char*)-1.
 bool has_string(const char* name) {
   const char* const value = ::tigetstr(name);
-  return value != nullptr && value != reinterpret_cast<char*>(-1) && *value != '\0';
+  return value != nullptr && reinterpret_cast<std::intptr_t>(value) != -1 && *value != '\0';
 }
 
 bool name_or_family(std::string_view term, std::string_view family) {

@@ -23,6 +23,11 @@ int fail(const char* what) {
   return 1;
 }
 
+// ptrace takes the signal to deliver in its pointer-sized data argument.
+void* signal_argument(long sig) {
+  return reinterpret_cast<void*>(sig);  // NOLINT(performance-no-int-to-ptr)
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -44,14 +49,14 @@ int main(int argc, char** argv) {
     if ((status >> 16) != 0 || sig != SIGFPE) {
       // A stop of another kind, or another signal on its way: let it pass.
       const long pass_on = (status >> 16) != 0 ? 0 : sig;
-      if (::ptrace(PTRACE_CONT, pid, nullptr, reinterpret_cast<void*>(pass_on)) != 0) return fail("continue");
+      if (::ptrace(PTRACE_CONT, pid, nullptr, signal_argument(pass_on)) != 0) return fail("continue");
       continue;
     }
     siginfo_t info{};
     if (::ptrace(PTRACE_GETSIGINFO, pid, nullptr, &info) != 0) return fail("read the signal");
     info.si_code = FPE_INTDIV;
     if (::ptrace(PTRACE_SETSIGINFO, pid, nullptr, &info) != 0) return fail("rewrite the signal");
-    if (::ptrace(PTRACE_DETACH, pid, nullptr, reinterpret_cast<void*>(static_cast<long>(SIGFPE))) != 0) {
+    if (::ptrace(PTRACE_DETACH, pid, nullptr, signal_argument(SIGFPE)) != 0) {
       return fail("detach");
     }
     return 0;
