@@ -5,8 +5,9 @@
 #   build  what building and running the program needs
 #   test   what the tests, benchmarks and source tools need
 set -e
-# The program itself: a compiler, CMake and Ninja.
-build="cmake ninja-build g++"
+# The program itself: a compiler, CMake and Ninja, and the terminfo library
+# (libtinfo) that tells it what the terminal can do.
+build="cmake ninja-build g++ libtinfo-dev"
 # clang-format and clang-tidy: layout and static checks; man-db and groff-base:
 # the manual page check; dpkg-dev: the Debian package's dependency list;
 # python3: the JSON report read by a real parser.

@@ -21,6 +21,10 @@ void check_argument(int value) {
   if (value < 0 || value > 255) raise_error(error_code::illegal_function_call);
 }
 
+// Output is written when an item ends a line it printed on. A line end after
+// an empty text only moves on and waits for the next line.
+bool completes_line(std::string_view text, ItemEnd end) { return end == ItemEnd::EndLine && !text.empty(); }
+
 // The fit rule: a text starts a new line first when it does not fit in the
 // cells left on this one, unless the line is still empty.
 bool fits(std::size_t length, int column) {
@@ -49,14 +53,9 @@ void TextConsole::select_display_mode(int mode) {
 
   reset_screen(graphics_mode, mode_foreground);
   if (!output_is_screen_) return;
-  if (screen_taken_) {
-    // Taken before the mode was set: clear what is on it.
-    for (int r = 1; r <= rows; ++r) {
-      for (int c = 1; c <= columns; ++c) platform_.screen_put(r, c, blank);
-    }
-  } else {
-    take_screen();  // opening clears it
-  }
+  // The mode change clears the screen, also one used in the start-up mode.
+  screen_use_ = ScreenUse::ModeChanged;
+  platform_.screen_open(*this);
   show_position();
 }
 
@@ -95,6 +94,7 @@ void TextConsole::print_text(std::string_view text, ItemEnd end) {
   for (const char ch : text) write_character(ch);
   if (end == ItemEnd::EndLine) advance_line();
   show_position();
+  if (completes_line(text, end)) platform_.flush_output();
 }
 
 void TextConsole::print_number(Single value, ItemEnd end) {
@@ -107,11 +107,22 @@ void TextConsole::end_line() { print_text({}, ItemEnd::EndLine); }
 
 void TextConsole::restore_startup_screen() {
   if (!used_) return;
-  if (screen_taken_) platform_.screen_close();
-  screen_taken_ = false;
-  // Back to the start-up text screen, which the close left cleared.
-  reset_screen(startup_mode, startup_foreground);
+  if (screen_use_ == ScreenUse::None) {
+    platform_.flush_output();
+  } else {
+    platform_.screen_close();
+  }
+  screen_use_ = ScreenUse::None;
+  if (mode_ == startup_mode) {
+    // The layout never changed: what is on the screen stays.
+    foreground_ = startup_foreground;
+  } else {
+    // Back to the start-up text screen, which the close left cleared.
+    reset_screen(startup_mode, startup_foreground);
+  }
 }
+
+bool TextConsole::restore_clears_screen() const { return screen_use_ == ScreenUse::ModeChanged; }
 
 platform::Cell TextConsole::cell(int row, int column) const {
   if (row < 1 || row > rows || column < 1 || column > columns) return blank;
@@ -135,11 +146,12 @@ void TextConsole::reset_screen(int mode, std::uint8_t colour) {
   for (Row& row : grid_) row.fill(blank);
 }
 
-// The screen belongs to the console from its first operation on.
+// The screen belongs to the console from its first operation on; until the
+// first mode change it is the screen as the system left it.
 void TextConsole::take_screen() {
-  if (screen_taken_) return;
-  screen_taken_ = true;
-  platform_.screen_open(*this);
+  if (screen_use_ != ScreenUse::None) return;
+  screen_use_ = ScreenUse::Attached;
+  platform_.screen_attach(*this);
 }
 
 // Writes one character at the cursor, first resolving a pending wrap.
@@ -166,15 +178,14 @@ void TextConsole::advance_line() {
 }
 
 // Leaves the terminal's cursor where plain output (an error report) should
-// continue, and shows what was drawn. A pending wrap parks it on column 80:
-// the report starts with a line end, which lands where the wrap would.
+// continue. A pending wrap parks it on column 80: the report starts with a
+// line end, which lands where the wrap would.
 void TextConsole::show_position() {
   platform_.screen_set_cursor(cursor_row_, std::min(cursor_column_, static_cast<int>(columns)));
-  platform_.screen_flush();
 }
 
-// Redirected output: plain bytes, CR LF line ends, no wrapping. One write per
-// operation.
+// Redirected output: plain bytes, CR LF line ends, no wrapping. Queued until
+// a line is complete, so each line is one write.
 void TextConsole::print_to_stream(std::string_view text, ItemEnd end) {
   std::string bytes;
   bytes.reserve(text.size() + 4);
@@ -189,7 +200,8 @@ void TextConsole::print_to_stream(std::string_view text, ItemEnd end) {
     bytes += "\r\n";
     stream_column_ = 1;
   }
-  if (!bytes.empty()) platform_.write_output(bytes);
+  if (!bytes.empty()) platform_.queue_output(bytes);
+  if (completes_line(text, end)) platform_.flush_output();
 }
 
 }  // namespace ferrowick

@@ -33,6 +33,9 @@ class TextConsole final : public platform::ScreenModel {
   void print_number(Single value, ItemEnd end);
   void end_line();
   void restore_startup_screen();
+  // Whether restore_startup_screen will clear the screen: it shows another
+  // layout than the one found at start-up.
+  [[nodiscard]] bool restore_clears_screen() const;
 
   // The model, for the terminal's redraws and for tests.
   [[nodiscard]] platform::Cell cell(int row, int column) const override;
@@ -45,6 +48,7 @@ class TextConsole final : public platform::ScreenModel {
 
  private:
   using Row = std::array<platform::Cell, columns>;
+  enum class ScreenUse { None, Attached, ModeChanged };
 
   void reset_screen(int mode, std::uint8_t colour);
   void take_screen();
@@ -55,7 +59,7 @@ class TextConsole final : public platform::ScreenModel {
 
   platform::Platform& platform_;
   bool output_is_screen_;
-  bool screen_taken_ = false;
+  ScreenUse screen_use_ = ScreenUse::None;
   std::array<Row, rows> grid_{};
   int mode_ = 3;  // the start-up text mode
   int cursor_row_ = 1;

@@ -24,12 +24,14 @@ class DiscardingPlatform final : public Platform {
   // Counts the bytes and drops them. Out of line, so the writer cannot see
   // through the call and drop the formatting that led to it.
   void write_output(std::string_view bytes) override;
+  void queue_output(std::string_view bytes) override { write_output(bytes); }
+  void flush_output() override {}
   bool screen_can_show_colour() override { return false; }
+  void screen_attach(const ScreenModel&) override {}
   void screen_open(const ScreenModel&) override {}
   void screen_put(int, int, Cell) override {}
   void screen_scroll() override {}
   void screen_set_cursor(int, int) override {}
-  void screen_flush() override {}
   void screen_close() override {}
   void keyboard_open() override {}
   bool key_waiting() override { return false; }

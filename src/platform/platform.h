@@ -104,25 +104,39 @@ class Platform {
   virtual bool run_trapping_divide_faults(void (*body)(void*), void* context) = 0;
 
   // ---- plain output on standard output ---------------------------------
-  // Bytes exactly as given: redirected console output, error reports, the
-  // exit prompt. Reaches the terminal after everything drawn before it.
+  // Bytes exactly as given: error reports, the exit prompt. Written at once,
+  // after everything drawn or queued before them. While the screen is in use
+  // they are shown on it from its cursor and become part of what a redraw
+  // (after a resize, or a stop and continue) brings back.
   virtual void write_output(std::string_view bytes) = 0;
+  // The same bytes, held back until flush_output, the next write_output, a
+  // key wait or the end: redirected console output, so that each line
+  // reaches standard output in one write.
+  virtual void queue_output(std::string_view bytes) = 0;
+  // Writes everything queued or drawn so far.
+  virtual void flush_output() = 0;
 
   // ---- the screen (only when standard output is the console) -----------
   // Whether the terminal can show display mode 9 (16 colours).
   virtual bool screen_can_show_colour() = 0;
-  // Takes the screen over: alternate screen, hidden cursor, autowrap off,
-  // rows 1-24 scroll and row 25 stays, all cells cleared to black. Later
-  // calls are ignored. The model is kept for redraws.
+  // Uses the screen in the start-up text mode, as the system left it:
+  // nothing is cleared or moved until cells are drawn. Later calls, and calls
+  // once the screen is open, are ignored. The model is kept for redraws.
+  virtual void screen_attach(const ScreenModel& model) = 0;
+  // The change to display mode 9: alternate screen, hidden cursor, autowrap
+  // off, rows 1-24 scroll and row 25 stays, all cells cleared to black (an
+  // attached screen is cleared and taken over the same way). Later calls are
+  // ignored. The model is kept for redraws.
   virtual void screen_open(const ScreenModel& model) = 0;
   virtual void screen_put(int row, int column, Cell cell) = 0;
   // Rows 2-24 move up one row, row 24 becomes blank, row 25 stays.
   virtual void screen_scroll() = 0;
   // Puts the terminal's cursor (hidden) where plain output should continue.
   virtual void screen_set_cursor(int row, int column) = 0;
-  // Makes everything drawn so far visible.
-  virtual void screen_flush() = 0;
-  // Gives the screen back as found at start-up; nothing if never opened.
+  // Gives the screen back; nothing if never attached or opened. After
+  // screen_open it is the start-up text mode again: cleared, the cursor at
+  // the top left. After screen_attach alone the contents stay; the colours
+  // and the cursor are put back as found.
   virtual void screen_close() = 0;
 
   // ---- the keyboard (only when standard input is the console) ----------

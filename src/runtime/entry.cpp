@@ -21,9 +21,10 @@
 #include <cstdint>
 #include <optional>
 #include <span>
+#include <string_view>
 
-#include "memory/storage_pool.h"
 #include "error/error.h"
+#include "memory/storage_pool.h"
 #include "runtime/messages.h"
 #include "runtime/program.h"
 #include "runtime/report.h"
@@ -71,7 +72,13 @@ class ProgramRun {
   // Everything of the end sequence but the exit itself.
   void end() {
     if (error_code_ != 0) exit_key_prompt(platform_, stdin_is_console_, stdout_is_console_);
+    // With no prompt to hold it, a report on a screen that the restore
+    // clears would be gone before anyone read it: it is written again after.
+    const bool prompted = stdin_is_console_ && stdout_is_console_;
+    const bool report_cleared =
+        !report_.empty() && !prompted && console_ && console_->restore_clears_screen();
     undo_startup();
+    if (report_cleared) platform_.write_output(report_);
   }
 
   // Puts back whatever start-up took over and has not been put back yet.
@@ -145,7 +152,7 @@ class ProgramRun {
       error_code_ = error.code();
       // The site is the statement that was in progress (error/error.h),
       // a constant of the program: the report names it the same every run.
-      write_error_report(platform_, error.code(), error.site(), text_area_);
+      report_ = write_error_report(platform_, error.code(), error.site(), text_area_);
       return error_status;
     } catch (const EndOfInput&) {
       // Redirected input ran out in the key wait: the normal end.
@@ -165,6 +172,7 @@ class ProgramRun {
   bool keyboard_open_ = false;
   bool screen_restored_ = false;
   std::uint16_t error_code_ = 0;  // the error reported, 0 for none
+  std::string_view report_;       // its report, in the text area
 };
 
 }  // namespace

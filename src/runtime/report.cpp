@@ -61,9 +61,11 @@ std::string_view compose_error_report(std::uint16_t code, CallSite site, std::sp
   return out.text();
 }
 
-void write_error_report(platform::Platform& platform, std::uint16_t code, CallSite site,
-                        std::span<char> area) {
-  platform.write_output(compose_error_report(code, site, area));
+std::string_view write_error_report(platform::Platform& platform, std::uint16_t code, CallSite site,
+                                    std::span<char> area) {
+  const std::string_view report = compose_error_report(code, site, area);
+  platform.write_output(report);
+  return report;
 }
 
 void write_startup_failure(platform::Platform& platform, std::uint16_t code) {

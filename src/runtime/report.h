@@ -8,8 +8,8 @@
 #include <span>
 #include <string_view>
 
-#include "platform/platform.h"
 #include "error/error.h"
+#include "platform/platform.h"
 
 namespace ferrowick {
 
@@ -26,9 +26,10 @@ inline constexpr std::size_t text_area_bytes = 512;
 // the composed bytes, cut short only if area is smaller than any report.
 std::string_view compose_error_report(std::uint16_t code, CallSite site, std::span<char> area);
 
-// Writes that report with one write; output errors are ignored.
-void write_error_report(platform::Platform& platform, std::uint16_t code, CallSite site,
-                        std::span<char> area);
+// Writes that report with one write; output errors are ignored. Returns the
+// bytes written, which stay in area.
+std::string_view write_error_report(platform::Platform& platform, std::uint16_t code, CallSite site,
+                                    std::span<char> area);
 
 // A failure during start-up: the message alone, no line break, no location.
 void write_startup_failure(platform::Platform& platform, std::uint16_t code);

@@ -24,6 +24,7 @@ struct AfterRun {
   int colours[9] = {};  // the colour of each row's first character, -1 if blank
   int cursor_row = 0;
   int cursor_column = 0;
+  std::string drawn_row7;  // row 7 as the platform drew it, before the restore clears it
 };
 
 // Runs run_benchmark through the program entry; returns the exit status.
@@ -41,6 +42,7 @@ int run_driver(FakePlatform& fake, AfterRun& after) {
         after.rows[row] = text;
         after.colours[row] = text.empty() ? -1 : devices.console.cell(row, 1).colour;
       }
+      after.drawn_row7 = fake.screen_row(7);
       after.cursor_row = devices.console.cursor_row();
       after.cursor_column = devices.console.cursor_column();
     });
@@ -72,7 +74,8 @@ TEST(Driver, RunsTheWholeScreenAndEndsAfterOneKey) {
   for (const int row : {5, 7}) EXPECT_EQ(after.colours[row], 5) << "row " << row;
   EXPECT_EQ(after.cursor_row, 8);
   EXPECT_EQ(after.cursor_column, 1);
-  EXPECT_EQ(fake.screen_row(7).substr(0, 16), "Result: -86398  ") << "as drawn";
+  EXPECT_EQ(after.drawn_row7.substr(0, 16), "Result: -86398  ") << "as drawn";
+  EXPECT_EQ(fake.screen_row(7).substr(0, 16), std::string(16, ' ')) << "cleared by the restore";
   ASSERT_EQ(fake.keys.size(), 1u) << "the wait takes exactly one key";
   EXPECT_EQ(fake.keys.front().ch, 'y');
   EXPECT_EQ(fake.output, "");

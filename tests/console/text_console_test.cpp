@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/fake/fake_platform.h"
 #include "error/error.h"
+#include "platform/fake/fake_platform.h"
 
 namespace ferrowick {
 namespace {
@@ -121,8 +121,87 @@ TEST_F(ConsoleTest, ModeNineSelectedAfterDrawingClearsTheScreen) {
   console.select_display_mode(9);
   EXPECT_EQ(console.cell(1, 1), (Cell{' ', 0}));
   EXPECT_EQ(console.cursor_row(), 1);
-  EXPECT_EQ(fake.events, std::vector<std::string>{"screen_open"});
+  EXPECT_EQ(fake.events, (std::vector<std::string>{"screen_attach", "screen_open"}));
   expect_drawn_as_model();
+}
+
+// What the system left on the screen before the program started.
+void fill_with_system_text(FakePlatform& fake) {
+  for (auto& row : fake.screen) row.fill(Cell{'.', 7});
+  const std::string_view prompt = "C:\\>";
+  for (std::size_t i = 0; i < prompt.size(); ++i)
+    fake.screen[1][i] = Cell{static_cast<std::uint8_t>(prompt[i]), 7};
+}
+
+TEST_F(ConsoleTest, BeforeTheFirstModeChangeTheScreenStaysAsTheSystemLeftIt) {
+  fill_with_system_text(fake);
+  console.set_colour(4);
+  console.move_cursor(3, 1);
+  console.print_text("abc", ItemEnd::EndLine);
+  // Used in the start-up mode, not opened: nothing cleared.
+  EXPECT_EQ(fake.events, std::vector<std::string>{"screen_attach"});
+  EXPECT_EQ(console.display_mode(), 3);
+  EXPECT_EQ(fake.screen_row(2).substr(0, 6), "C:\\>..");
+  EXPECT_EQ(fake.screen_row(3).substr(0, 4), "abc.");
+  EXPECT_EQ(fake.screen[2][0], (Cell{'a', 4}));
+
+  // The layout never changed: the restore leaves the contents, model and
+  // screen alike, and puts the start-up colour back.
+  console.restore_startup_screen();
+  EXPECT_EQ(fake.events, (std::vector<std::string>{"screen_attach", "screen_close"}));
+  EXPECT_FALSE(fake.screen_is_open);
+  EXPECT_EQ(fake.screen_row(2).substr(0, 6), "C:\\>..");
+  EXPECT_EQ(fake.screen_row(3).substr(0, 4), "abc.");
+  EXPECT_EQ(console.cell(3, 1), (Cell{'a', 4}));
+  EXPECT_EQ(console.cursor_row(), 4);
+  EXPECT_EQ(console.foreground(), 7);
+  EXPECT_FALSE(console.restore_clears_screen());
+}
+
+TEST_F(ConsoleTest, AfterAModeChangeTheRestoreClearsTheScreen) {
+  fill_with_system_text(fake);
+  console.print_text("abc", ItemEnd::StayOnLine);
+  EXPECT_FALSE(console.restore_clears_screen());
+  console.select_display_mode(9);
+  console.print_text("Result: ", ItemEnd::EndLine);
+  EXPECT_TRUE(console.restore_clears_screen());
+  console.restore_startup_screen();
+  EXPECT_EQ(fake.events, (std::vector<std::string>{"screen_attach", "screen_open", "screen_close"}));
+  EXPECT_EQ(fake.screen_row(1), std::string(80, ' '));
+  EXPECT_EQ(fake.screen_row(2), std::string(80, ' '));
+  EXPECT_EQ(console.display_mode(), 3);
+  EXPECT_EQ(console.cell(1, 1), (Cell{' ', 0}));
+  EXPECT_EQ(console.cursor_row(), 1);
+  EXPECT_EQ(console.foreground(), 7);
+}
+
+// The progress line of every pass and the result line reach the terminal in
+// one write each.
+void progress_line(TextConsole& console, float value) {
+  console.move_cursor(5, 1);
+  console.print_text("Progress: ", ItemEnd::StayOnLine);
+  console.print_number(Single(value), ItemEnd::StayOnLine);
+  console.print_text("%  ", ItemEnd::EndLine);
+}
+
+void result_line(TextConsole& console) {
+  console.print_text("", ItemEnd::EndLine);
+  console.print_text("Result: ", ItemEnd::StayOnLine);
+  console.print_number(Single(12.5f), ItemEnd::EndLine);
+}
+
+TEST_F(ConsoleTest, EachProgressLineAndTheResultLineAreOneFlush) {
+  console.select_display_mode(9);
+  console.set_colour(5);
+  const int before = fake.flushes;
+  for (int pass = 1; pass <= 3; ++pass) {
+    const int shown = pass / 2;
+    progress_line(console, static_cast<float>(shown));
+    EXPECT_EQ(fake.flushes, before + pass) << "pass " << pass;
+  }
+  result_line(console);
+  EXPECT_EQ(fake.flushes, before + 4);
+  EXPECT_EQ(fake.screen_row(7).substr(0, 15), "Result:  12.5  ");
 }
 
 struct ArgumentCase {
@@ -431,6 +510,7 @@ TEST(RedirectedConsole, WritesPlainBytesWithCrLf) {
     platform.colour_screen = false;  // a redirected stream has no display to ask
     TextConsole subject(platform, false);
     c.operations(subject);
+    platform.flush_output();
     EXPECT_EQ(platform.output, c.bytes);
     EXPECT_EQ(subject.stream_column(), c.stream_column);
     for (const std::string& event : platform.events) EXPECT_EQ(event.rfind("write:", 0), 0u) << event;
@@ -438,13 +518,26 @@ TEST(RedirectedConsole, WritesPlainBytesWithCrLf) {
   }
 }
 
-TEST(RedirectedConsole, OneWritePerPrint) {
+TEST(RedirectedConsole, OneWritePerLine) {
   FakePlatform platform;
   TextConsole subject(platform, false);
+  progress_line(subject, 50.0f);
+  EXPECT_EQ(platform.events, std::vector<std::string>{"write:Progress:  50 %  \r\n"});
+  result_line(subject);
+  EXPECT_EQ(platform.events[1], "write:\r\nResult:  12.5 \r\n");
+  // A line end of the fit rule is part of the line that follows it.
   subject.print_text(std::string(78, 'x'), ItemEnd::StayOnLine);
-  subject.print_number(Single(1234567.0f), ItemEnd::EndLine);  // line end, number, line end
-  ASSERT_EQ(platform.events.size(), 2u);
-  EXPECT_EQ(platform.events[1], "write:\r\n 1234567 \r\n");
+  EXPECT_EQ(platform.writes, 2);
+  subject.print_number(Single(1234567.0f), ItemEnd::EndLine);
+  EXPECT_EQ(platform.writes, 3);
+  EXPECT_EQ(platform.events[2], "write:" + std::string(78, 'x') + "\r\n 1234567 \r\n");
+  // What is queued is written at the end, and before a report.
+  subject.print_text("Progress: ", ItemEnd::StayOnLine);
+  platform.write_output("\r\nreport\r\n");
+  EXPECT_EQ(platform.events[3], "write:Progress: \r\nreport\r\n");
+  subject.print_text("tail", ItemEnd::StayOnLine);
+  subject.restore_startup_screen();
+  EXPECT_EQ(platform.events.back(), "write:tail");
 }
 
 }  // namespace

@@ -69,6 +69,7 @@ class GridModel final : public ScreenModel {
   Cell cells[rows][columns] = {};
   int row = 1;
   int column = 1;
+  std::uint8_t colour = 7;
   GridModel() {
     for (auto& line : cells)
       for (Cell& cell : line) cell = Cell{' ', 0};
@@ -76,8 +77,11 @@ class GridModel final : public ScreenModel {
   [[nodiscard]] Cell cell(int r, int c) const override { return cells[r - 1][c - 1]; }
   [[nodiscard]] int cursor_row() const override { return row; }
   [[nodiscard]] int cursor_column() const override { return column; }
-  [[nodiscard]] std::uint8_t foreground() const override { return 7; }
+  [[nodiscard]] std::uint8_t foreground() const override { return colour; }
 };
+
+// A terminal whose database entry has everything the screen can use.
+constexpr TerminalCapabilities every_capability{true, true, true, true, true};
 
 constexpr std::string_view take_over_80x25 = "\x1b[?1049h\x1b[?25l\x1b[?7l\x1b[1;24r\x1b[0;40m\x1b[2J";
 constexpr std::string_view take_over_small = "\x1b[?1049h\x1b[?25l\x1b[?7l\x1b[r\x1b[0;40m\x1b[2J";
@@ -85,13 +89,13 @@ constexpr std::string_view take_over_small = "\x1b[?1049h\x1b[?25l\x1b[?7l\x1b[r
 TEST_F(ThroughSeam, OpenTakesTheTerminalOverAndCloseGivesItBack) {
   GridModel model;
   TerminalScreen screen(1);
-  screen.open(model, 25, 80);
+  screen.open(model, 25, 80, every_capability);
   screen.flush();
   EXPECT_EQ(take_written(), take_over_80x25);
-  screen.open(model, 25, 80);  // later calls are ignored
+  screen.open(model, 25, 80, every_capability);  // later calls are ignored
   screen.put(1, 1, Cell{'x', 4});
   screen.close();
-  EXPECT_EQ(take_written(), "\x1b[r\x1b[0m\x1b[?7h\x1b[?25h\x1b[?1049l");
+  EXPECT_EQ(take_written(), "\x1b[r\x1b[0m\x1b[H\x1b[2J\x1b[?7h\x1b[?25h\x1b[?1049l");
   screen.put(1, 1, Cell{'y', 4});
   screen.scroll();
   screen.flush();
@@ -102,7 +106,7 @@ TEST_F(ThroughSeam, OpenTakesTheTerminalOverAndCloseGivesItBack) {
 TEST_F(ThroughSeam, CellsAreAddressedColouredAndShownAsTheirGlyphs) {
   GridModel model;
   TerminalScreen screen(1);
-  screen.open(model, 25, 80);
+  screen.open(model, 25, 80, every_capability);
   screen.flush();
   take_written();
   screen.put(1, 1, Cell{'A', 4});
@@ -119,7 +123,7 @@ TEST_F(ThroughSeam, TheSixteenColoursAreTheEgaPaletteInSgr) {
                                     "90", "94", "92", "96", "91", "95", "93", "97"};
   GridModel model;
   TerminalScreen screen(1);
-  screen.open(model, 25, 80);
+  screen.open(model, 25, 80, every_capability);
   for (std::uint8_t colour = 0; colour < 16; ++colour) {
     screen.flush();
     take_written();
@@ -142,7 +146,7 @@ TEST(Cp437, GlyphsAreUtf8) {
 TEST_F(ThroughSeam, ASmallTerminalShowsWhatFitsAndNeverWritesPastItsEdge) {
   GridModel model;
   TerminalScreen screen(1);
-  screen.open(model, 10, 40);
+  screen.open(model, 10, 40, every_capability);
   screen.flush();
   EXPECT_EQ(take_written(), take_over_small);
   screen.put(5, 39, Cell{'a', 7});
@@ -157,7 +161,7 @@ TEST_F(ThroughSeam, ASmallTerminalShowsWhatFitsAndNeverWritesPastItsEdge) {
 TEST_F(ThroughSeam, ScrollIsTheRegionOnAFullTerminalAndARedrawOnASmallOne) {
   GridModel model;
   TerminalScreen full(1);
-  full.open(model, 25, 80);
+  full.open(model, 25, 80, every_capability);
   full.flush();
   take_written();
   full.scroll();
@@ -165,7 +169,7 @@ TEST_F(ThroughSeam, ScrollIsTheRegionOnAFullTerminalAndARedrawOnASmallOne) {
   EXPECT_EQ(take_written(), "\x1b[24;1H\n");
 
   TerminalScreen small(1);
-  small.open(model, 2, 3);
+  small.open(model, 2, 3, every_capability);
   small.flush();
   take_written();
   small.scroll();
@@ -186,7 +190,7 @@ TEST_F(ThroughSeam, AResizeRedrawsEverythingThatFitsFromTheModel) {
   model.row = 25;
   model.column = 81;
   TerminalScreen screen(1);
-  screen.open(model, 25, 80);
+  screen.open(model, 25, 80, every_capability);
   screen.flush();
   take_written();
   screen.resize(1, 1);
@@ -226,7 +230,7 @@ TEST_F(ThroughSeam, WriteErrorsDropTheRestAndAreNotRetried) {
 TEST_F(ThroughSeam, AScreenOnAFailingTerminalKeepsWorking) {
   GridModel model;
   TerminalScreen screen(1);
-  screen.open(model, 25, 80);
+  screen.open(model, 25, 80, every_capability);
   FakeTerminal::steps = {{-1, EPIPE}};
   screen.flush();  // lost
   screen.put(1, 1, Cell{'q', 4});
@@ -234,31 +238,129 @@ TEST_F(ThroughSeam, AScreenOnAFailingTerminalKeepsWorking) {
   EXPECT_EQ(take_written(), "\x1b[1;1H\x1b[31mq");
 }
 
-TEST(TermShowsColour, ColourTerminalsByName) {
-  const struct {
-    std::string_view term;
-    bool colour;
-  } names[] = {{"", false},
-               {"dumb", false},
-               {"vt100", false},
-               {"vt220", false},
-               {"xterm-mono", false},
-               {"screen-m", false},
-               {"xterminal", false},
-               {"sterm", false},
-               {"xterm", true},
-               {"xterm-256color", true},
-               {"screen", true},
-               {"screen.xterm-256color", true},
-               {"tmux-256color", true},
-               {"linux", true},
-               {"rxvt-unicode", true},
-               {"st-256color", true},
-               {"vt100-color", true},
-               {"putty", true},
-               {"alacritty", true},
-               {"xterm-kitty", true}};
-  for (const auto& name : names) EXPECT_EQ(term_shows_colour(name.term), name.colour) << name.term;
+TEST_F(ThroughSeam, OnlyWhatTheDatabaseConfirmsIsSentAndTheEndAlwaysClears) {
+  const struct Case {
+    const char* name;
+    TerminalCapabilities caps;
+    std::string_view take_over;
+    std::string_view restore;
+  } cases[] = {
+      {"linux: no alternate screen",
+       {true, false, true, true, true},
+       "\x1b[?25l\x1b[?7l\x1b[1;24r\x1b[0;40m\x1b[2J",
+       "\x1b[r\x1b[0m\x1b[H\x1b[2J\x1b[?7h\x1b[?25h"},
+      {"pcansi: no cursor hiding either",
+       {true, false, false, true, true},
+       "\x1b[?7l\x1b[1;24r\x1b[0;40m\x1b[2J",
+       "\x1b[r\x1b[0m\x1b[H\x1b[2J\x1b[?7h"},
+      {"Eterm: no cursor hiding",
+       {true, true, false, true, true},
+       "\x1b[?1049h\x1b[?7l\x1b[1;24r\x1b[0;40m\x1b[2J",
+       "\x1b[r\x1b[0m\x1b[H\x1b[2J\x1b[?7h\x1b[?1049l"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    GridModel model;
+    TerminalScreen screen(1);
+    screen.open(model, 25, 80, c.caps);
+    screen.flush();
+    EXPECT_EQ(take_written(), c.take_over);
+    EXPECT_EQ(std::string_view(screen.restore_sequence()), c.restore);
+    screen.close();
+    EXPECT_EQ(take_written(), c.restore);
+  }
+}
+
+// An error report and the exit prompt, written while the screen is in use.
+TEST_F(ThroughSeam, PlainTextIsDrawnFromTheCursorAndEveryRedrawBringsItBack) {
+  GridModel model;
+  model.cells[6][0] = Cell{'R', 5};
+  model.row = 8;
+  model.column = 1;
+  model.colour = 5;
+  TerminalScreen screen(1);
+  screen.open(model, 25, 80, every_capability);
+  screen.set_cursor(8, 1);
+  screen.flush();
+  take_written();
+  screen.write_text("\r\nOops\r\n\r\nHit");
+  screen.flush();
+  // Cells in the console's colour (magenta), never a raw line feed.
+  EXPECT_EQ(take_written(), "\x1b[9;1H\x1b[35mOops\x1b[11;1HHit");
+  const std::string_view report_rows = "\x1b[9;1H\x1b[35mOops";
+  const std::string_view prompt_row = "\x1b[11;1H\x1b[35mHit";
+
+  screen.resize(25, 80);
+  screen.flush();
+  std::string redraw = take_written();
+  EXPECT_NE(redraw.find("\x1b[7;1H\x1b[35mR"), std::string::npos);
+  EXPECT_NE(redraw.find(report_rows), std::string::npos) << redraw;
+  EXPECT_NE(redraw.find(prompt_row), std::string::npos);
+  EXPECT_TRUE(redraw.ends_with("\x1b[11;4H"));  // where the prompt's text goes on
+
+  screen.reenter(25, 80);
+  screen.flush();
+  redraw = take_written();
+  EXPECT_TRUE(redraw.starts_with(take_over_80x25));
+  EXPECT_NE(redraw.find(report_rows), std::string::npos);
+  EXPECT_NE(redraw.find(prompt_row), std::string::npos);
+
+  // On a terminal too small for them the rows are not drawn, and nothing
+  // goes past its edge.
+  screen.resize(8, 2);
+  screen.flush();
+  redraw = take_written();
+  EXPECT_EQ(redraw.find("Oo"), std::string::npos);
+  EXPECT_NE(redraw.find("\x1b[7;1H\x1b[35mR"), std::string::npos);
+
+  // What the model draws later over the text wins.
+  screen.resize(25, 80);
+  screen.put(9, 1, Cell{'x', 4});
+  model.cells[8][0] = Cell{'x', 4};
+  screen.resize(25, 80);
+  screen.flush();
+  redraw = take_written();
+  EXPECT_NE(redraw.find("\x1b[9;1H\x1b[31mx\x1b[35mops"), std::string::npos);
+}
+
+TEST_F(ThroughSeam, TextOutsideTheScreenWaitsForTheFlushAndIsOneWrite) {
+  TerminalScreen screen(1);
+  screen.write_text("Progress: ");
+  screen.write_text(" 50 ");
+  screen.write_text("%  \r\n");
+  EXPECT_EQ(FakeTerminal::calls, 0);
+  screen.flush();
+  EXPECT_EQ(FakeTerminal::calls, 1);
+  EXPECT_EQ(take_written(), "Progress:  50 %  \r\n");
+}
+
+// The start-up text mode: the screen as the system left it.
+TEST_F(ThroughSeam, AnAttachedScreenIsNeitherClearedNorLeftAndKeepsItsContents) {
+  GridModel model;
+  TerminalScreen screen(1);
+  screen.attach(model, 25, 80, every_capability);
+  screen.put(3, 1, Cell{'a', 4});
+  model.row = 4;
+  screen.close();
+  // Drawn, then the settings back and the cursor under what was drawn.
+  EXPECT_EQ(take_written(),
+            "\x1b[?25l\x1b[?7l\x1b[1;24r\x1b[0;40m\x1b[3;1H\x1b[31ma\x1b[r\x1b[0m\x1b[?7h\x1b[?25h\x1b[4;1H");
+
+  // The mode change after it clears what the console drew, then takes the
+  // terminal over as a mode change does.
+  TerminalScreen changed(1);
+  changed.attach(model, 25, 80, every_capability);
+  changed.open(model, 25, 80, every_capability);
+  changed.flush();
+  EXPECT_EQ(take_written(),
+            "\x1b[?25l\x1b[?7l\x1b[1;24r\x1b[0;40m\x1b[0;40m\x1b[2J" + std::string(take_over_80x25));
+  EXPECT_EQ(std::string_view(changed.restore_sequence()),
+            "\x1b[r\x1b[0m\x1b[H\x1b[2J\x1b[?7h\x1b[?25h\x1b[?1049l");
+
+  // Without cursor addressing there is nothing to draw with.
+  TerminalScreen dumb(1);
+  dumb.attach(model, 25, 80, TerminalCapabilities{});
+  EXPECT_FALSE(dumb.is_open());
 }
 
 }  // namespace

@@ -185,9 +185,12 @@ TEST_F(ProgramEntry, ErrorWhileRunningReportsPromptsOnlyOnTheConsoleAndEndsWith2
     bool stdin_console;
     bool stdout_console;
     bool prompt;
+    bool again;  // written again after the restore cleared the screen it was on
   };
-  const Case cases[] = {
-      {true, true, true}, {true, false, false}, {false, true, false}, {false, false, false}};
+  const Case cases[] = {{true, true, true, false},
+                        {true, false, false, false},
+                        {false, true, false, true},
+                        {false, false, false, false}};
   for (const Case& c : cases) {
     fake = FakePlatform{};
     fake.stdin_console = c.stdin_console;
@@ -196,8 +199,12 @@ TEST_F(ProgramEntry, ErrorWhileRunningReportsPromptsOnlyOnTheConsoleAndEndsWith2
     const std::string name = std::string("stdin ") + (c.stdin_console ? "console" : "redirected") +
                              ", stdout " + (c.stdout_console ? "console" : "redirected");
     EXPECT_EQ(run(colour_out_of_range), 255) << name;
-    EXPECT_EQ(fake.output, c.prompt ? colour_report + std::string(prompt) + "\r\n" : colour_report) << name;
+    const std::string expected = c.prompt  ? colour_report + std::string(prompt) + "\r\n"
+                                 : c.again ? colour_report + colour_report
+                                           : colour_report;
+    EXPECT_EQ(fake.output, expected) << name;
     EXPECT_TRUE(fake.saw("write:" + colour_report)) << name << ": the report is one write";
+    if (c.again) at("write:" + colour_report, at("screen_close"));  // on the normal screen
     EXPECT_EQ(fake.saw("wait_key"), c.prompt) << name;
     expect_settings_as_found();
   }

@@ -65,17 +65,39 @@ bool FakePlatform::run_trapping_divide_faults(void (*body)(void*), void* context
   return true;
 }
 
-void FakePlatform::write_output(std::string_view bytes) {
-  output.append(bytes);
-  events.emplace_back("write:" + std::string(bytes));
+// One write of standard output: what was queued, then bytes.
+void FakePlatform::write(const std::string& bytes) {
+  if (!bytes.empty()) {
+    ++writes;
+    output += bytes;
+    events.push_back("write:" + bytes);
+  }
+  queued.clear();
+}
+
+void FakePlatform::write_output(std::string_view bytes) { write(queued + std::string(bytes)); }
+
+void FakePlatform::queue_output(std::string_view bytes) { queued += bytes; }
+
+void FakePlatform::flush_output() {
+  ++flushes;
+  write(queued);
 }
 
 bool FakePlatform::screen_can_show_colour() { return colour_screen; }
 
-void FakePlatform::screen_open(const ScreenModel& model) {
+void FakePlatform::screen_attach(const ScreenModel& model) {
   if (screen_is_open) return;
+  events.emplace_back("screen_attach");
+  screen_is_open = true;
+  model_ = &model;
+}
+
+void FakePlatform::screen_open(const ScreenModel& model) {
+  if (screen_mode_changed) return;
   events.emplace_back("screen_open");
   screen_is_open = true;
+  screen_mode_changed = true;
   model_ = &model;
   for (auto& row : screen) row.fill(Cell{' ', 0});
 }
@@ -99,12 +121,19 @@ void FakePlatform::screen_set_cursor(int row, int column) {
   cursor_column = column;
 }
 
-void FakePlatform::screen_flush() { ++flushes; }
-
 void FakePlatform::screen_close() {
+  write(queued);
   if (!screen_is_open) return;
   events.emplace_back("screen_close");
+  // After a mode change the start-up text mode comes back cleared; a screen
+  // only attached keeps what is on it.
+  if (screen_mode_changed) {
+    for (auto& row : screen) row.fill(Cell{' ', 0});
+    cursor_row = 1;
+    cursor_column = 1;
+  }
   screen_is_open = false;
+  screen_mode_changed = false;
   model_ = nullptr;
 }
 
@@ -153,6 +182,7 @@ TimeOfDay FakePlatform::local_time() {
 }
 
 void FakePlatform::exit_process(int status) {
+  write(queued);  // the end writes what is still queued, as on Linux
   events.emplace_back("exit:" + std::to_string(status));
   exit_status = status;
   throw FakeExit{status};

@@ -41,16 +41,20 @@ class FakePlatform final : public Platform {
   // ---- record --------------------------------------------------------------
   std::string output;               // every byte of write_output, in order
   std::string error_output;         // every byte of write_error_output, in order
+  std::string queued;               // queue_output bytes not written yet
   std::vector<std::string> events;  // one line per call, in order ("screen_open", "write:...")
-  std::array<std::array<Cell, ScreenModel::columns>, ScreenModel::rows> screen{};  // as drawn
-  bool screen_is_open = false;
+  // As drawn; a test may fill it first with what the system left on screen.
+  std::array<std::array<Cell, ScreenModel::columns>, ScreenModel::rows> screen{};
+  bool screen_is_open = false;       // attached or opened
+  bool screen_mode_changed = false;  // opened, not only attached
   bool keyboard_is_open = false;
   bool break_ignored = false;
   bool divide_handler_installed = false;
   int cursor_row = 1;
   int cursor_column = 1;
   int scrolls = 0;
-  int flushes = 0;
+  int flushes = 0;  // flush_output calls
+  int writes = 0;   // writes that reached standard output
   std::optional<int> exit_status;
 
   // The characters of one screen row as drawn, trailing blanks kept.
@@ -70,12 +74,14 @@ class FakePlatform final : public Platform {
   void restore_divide_fault_handler() override;
   bool run_trapping_divide_faults(void (*body)(void*), void* context) override;
   void write_output(std::string_view bytes) override;
+  void queue_output(std::string_view bytes) override;
+  void flush_output() override;
   bool screen_can_show_colour() override;
+  void screen_attach(const ScreenModel& model) override;
   void screen_open(const ScreenModel& model) override;
   void screen_put(int row, int column, Cell cell) override;
   void screen_scroll() override;
   void screen_set_cursor(int row, int column) override;
-  void screen_flush() override;
   void screen_close() override;
   void keyboard_open() override;
   bool key_waiting() override;
@@ -92,6 +98,8 @@ class FakePlatform final : public Platform {
   void write_error_output(std::string_view bytes) override;
 
  private:
+  void write(const std::string& bytes);
+
   std::vector<std::byte> memory_;
   const ScreenModel* model_ = nullptr;
 };

@@ -28,9 +28,10 @@ namespace {
 // One terminal session per process. Handlers read only these atomics and the
 // two termios records, which are written before the flags that publish them.
 struct Session {
-  std::atomic<int> screen_active{0};  // alternate screen and the rest in effect
-  std::atomic<int> raw_active{0};     // raw keyboard mode in effect
-  std::atomic<int> given_back{0};     // the terminal was restored for good
+  std::atomic<int> screen_active{0};            // alternate screen and the rest in effect
+  std::atomic<const char*> screen_restore{""};  // what gives the screen back now
+  std::atomic<int> raw_active{0};               // raw keyboard mode in effect
+  std::atomic<int> given_back{0};               // the terminal was restored for good
   std::atomic<int> resize_pending{0};
   std::atomic<int> continue_pending{0};
   std::atomic<sigjmp_buf*> divide_trap{nullptr};
@@ -51,6 +52,7 @@ Session session;
 
 static_assert(std::atomic<int>::is_always_lock_free);
 static_assert(std::atomic<sigjmp_buf*>::is_always_lock_free);
+static_assert(std::atomic<const char*>::is_always_lock_free);
 
 // Signals whose default action ends the process. The program sends itself
 // none of them; each puts the terminal back before the process ends by it.
@@ -85,7 +87,7 @@ bool owns_terminal(int fd) noexcept {
 // Async-signal-safe: the screen and the keyboard as found at start-up.
 void give_terminal_back() noexcept {
   if (session.screen_active.load() != 0 && owns_terminal(STDOUT_FILENO)) {
-    write_direct(TerminalScreen::restore_sequence);
+    write_direct(session.screen_restore.load());
   }
   if (session.raw_active.load() != 0 && owns_terminal(session.raw_fd)) {
     (void)::tcsetattr(session.raw_fd, TCSANOW, &session.original);
@@ -207,6 +209,13 @@ std::uint64_t monotonic_ms() {
          static_cast<std::uint64_t>(now.tv_nsec) / 1'000'000u;
 }
 
+// The handlers give the screen back with the sequence of its present use;
+// it is published before the flag that lets them use it.
+void publish_screen(const TerminalScreen& screen) {
+  session.screen_restore.store(screen.restore_sequence());
+  session.screen_active.store(screen.is_open() ? 1 : 0);
+}
+
 struct TerminalSize {
   int rows = ScreenModel::rows;
   int columns = ScreenModel::columns;
@@ -229,25 +238,7 @@ void drain_wake_pipe() {
   }
 }
 
-bool name_or_family(std::string_view term, std::string_view family) {
-  return term == family ||
-         (term.size() > family.size() && term.starts_with(family) && term[family.size()] == '-');
-}
-
 }  // namespace
-
-bool term_shows_colour(std::string_view term) {
-  if (term.empty() || term == "dumb") return false;
-  if (term.find("-mono") != std::string_view::npos || term.ends_with("-m")) return false;
-  if (term.find("color") != std::string_view::npos || term.find("256") != std::string_view::npos) return true;
-  constexpr std::array<std::string_view, 18> colour_families = {
-      "xterm",     "screen", "tmux", "rxvt", "linux",   "vte",  "gnome",  "konsole",     "putty",
-      "alacritty", "kitty",  "foot", "st",   "wezterm", "ansi", "cygwin", "ms-terminal", "mintty"};
-  for (const std::string_view family : colour_families) {
-    if (name_or_family(term, family)) return true;
-  }
-  return false;
-}
 
 TimeOfDay time_of_day(int hours, int minutes, int seconds, long nanoseconds) {
   // Truncated: rounding would turn 23:59:59.995 into the hundredth 100.
@@ -397,23 +388,31 @@ bool LinuxPlatform::run_trapping_divide_faults(void (*body)(void*), void* contex
 
 // ---- output --------------------------------------------------------------
 
-void LinuxPlatform::write_output(std::string_view bytes) {
+void LinuxPlatform::write_output(std::string_view bytes) { screen_.write_text_now(bytes); }
+
+void LinuxPlatform::queue_output(std::string_view bytes) { screen_.write_text(bytes); }
+
+void LinuxPlatform::flush_output() {
+  service_signals();
   screen_.flush();
-  (void)sys::write_all(STDOUT_FILENO, bytes.data(), bytes.size());
-  screen_.forget_terminal_state();
 }
 
-bool LinuxPlatform::screen_can_show_colour() {
-  const char* term = std::getenv("TERM");
-  return term != nullptr && term_shows_colour(term);
-}
+bool LinuxPlatform::screen_can_show_colour() { return standard_output_capabilities().shows_mode_nine(); }
 
-void LinuxPlatform::screen_open(const ScreenModel& model) {
+void LinuxPlatform::screen_attach(const ScreenModel& model) {
   if (!stdout_is_console_ || screen_.is_open()) return;
   session.resize_pending.store(0);
   const TerminalSize size = terminal_size();
-  session.screen_active.store(1);
-  screen_.open(model, size.rows, size.columns);
+  screen_.attach(model, size.rows, size.columns, standard_output_capabilities());
+  publish_screen(screen_);
+}
+
+void LinuxPlatform::screen_open(const ScreenModel& model) {
+  if (!stdout_is_console_ || screen_.is_opened()) return;
+  session.resize_pending.store(0);
+  const TerminalSize size = terminal_size();
+  screen_.open(model, size.rows, size.columns, standard_output_capabilities());
+  publish_screen(screen_);
 }
 
 void LinuxPlatform::screen_put(int row, int column, Cell cell) {
@@ -431,13 +430,11 @@ void LinuxPlatform::screen_set_cursor(int row, int column) {
   screen_.set_cursor(row, column);
 }
 
-void LinuxPlatform::screen_flush() {
-  service_signals();
-  screen_.flush();
-}
-
 void LinuxPlatform::screen_close() {
-  if (!screen_.is_open()) return;
+  if (!screen_.is_open()) {
+    screen_.flush();  // queued output still goes out at the end
+    return;
+  }
   screen_.close();
   session.screen_active.store(0);
 }

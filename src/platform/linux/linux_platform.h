@@ -28,14 +28,6 @@
 
 namespace ferrowick::platform {
 
-// Whether a terminal named term (the TERM variable) shows 16 colours: not
-// when unset, empty, "dumb" or a monochrome variant (*-mono, *-m); yes for
-// any name with "color" or "256" in it and for the families that all have
-// colour: xterm, screen, tmux, rxvt, linux, vte, gnome, konsole, putty,
-// alacritty, kitty, foot, st, wezterm, ansi, cygwin, ms-terminal, mintty
-// (the name alone or followed by '-').
-bool term_shows_colour(std::string_view term);
-
 // The processor's name in the text of /proc/cpuinfo: the first field that
 // names it ("model name", "Model", "uarch", "cpu model", "cpu"), empty when
 // there is none.
@@ -66,13 +58,16 @@ class LinuxPlatform final : public Platform {
   bool run_trapping_divide_faults(void (*body)(void*), void* context) override;
 
   void write_output(std::string_view bytes) override;
+  void queue_output(std::string_view bytes) override;
+  void flush_output() override;
 
+  // What the terminal can do comes from the terminal database, asked once.
   bool screen_can_show_colour() override;
+  void screen_attach(const ScreenModel& model) override;
   void screen_open(const ScreenModel& model) override;
   void screen_put(int row, int column, Cell cell) override;
   void screen_scroll() override;
   void screen_set_cursor(int row, int column) override;
-  void screen_flush() override;
   void screen_close() override;
 
   void keyboard_open() override;

@@ -20,13 +20,14 @@ fail() {
   exit 1
 }
 
-# The private server's settings: no status line, no escape delay, and the
-# terminal type PANE_TERM (default screen).
+# The private server's settings: no status line, no escape delay, the
+# terminal type PANE_TERM (default screen), and any lines in PANE_CONF.
 write_tmux_conf() {
   cat > "$WORK/tmux.conf" <<CONF
 set -g status off
 set -g escape-time 0
 set -g default-terminal "${PANE_TERM:-screen}"
+${PANE_CONF:-}
 CONF
 }
 
