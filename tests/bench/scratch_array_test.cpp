@@ -5,9 +5,9 @@
 #include <array>
 #include <cstring>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <vector>
-#include <memory>
 
 #include "bench/call_sites.h"
 #include "error/error.h"

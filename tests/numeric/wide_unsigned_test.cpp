@@ -64,7 +64,8 @@ TEST(WideUnsigned, ArithmeticMatchesExactIntegers) {
 // The exact quotient's shape: a 127-bit numerator over a 53-bit divisor.
 TEST(WideUnsigned, DividesTheWidestNumeratorBySignificands) {
   const WideUnsigned numerator = WideUnsigned((std::uint64_t{1} << 53) - 1) << 74;
-  for (const std::uint64_t divisor : {std::uint64_t{1} << 52, (std::uint64_t{1} << 53) - 1, std::uint64_t{0x1A2B3C4D5E6F7}}) {
+  for (const std::uint64_t divisor :
+       {std::uint64_t{1} << 52, (std::uint64_t{1} << 53) - 1, std::uint64_t{0x1A2B3C4D5E6F7}}) {
     const mpz_class n = to_mpz(numerator);
     const mpz_class d = exact::integer_of(divisor);
     EXPECT_EQ(to_mpz(numerator / divisor), mpz_class(n / d));
