@@ -40,7 +40,7 @@ test-compilers: deps
 
 # Cross builds for AArch64 (g++, clang++), i386 (g++, clang++), riscv64 and
 # s390x, run under qemu-user: unit tests where the target has the test
-# libraries, and everywhere the workload digest and a redirected run.
+# libraries, and everywhere the workload digest, a redirected and a terminal run.
 test-ports:
 	@sh scripts/install-deps.sh ports
 	JOBS=$(JOBS) bash scripts/test-ports.sh

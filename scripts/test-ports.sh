@@ -3,11 +3,13 @@
 # clang with a target), warnings as errors, and runs what it built under
 # qemu-user: the unit tests where Debian has the test libraries for the
 # target, and on every target the workload digest, the bytes of a stored
-# element and a whole run with redirected streams. Ends with one line per
-# target: compiler, whether it built, the checks passed, the digest.
+# element, and a whole run with redirected streams and in a terminal (tmux).
+# Ends with one line per target: compiler, whether it built, the checks
+# passed, the digest.
 # Usage: scripts/test-ports.sh [TARGET...]   (default: all, see below)
 set -euo pipefail
 cd "$(dirname "$0")/.."
+export TERM=${TERM:-xterm-256color}
 jobs=${JOBS:-$(nproc)}
 
 # Target (a file in cmake/toolchains/), what runs there, and its emulator.
@@ -52,6 +54,7 @@ for target in "${targets[@]}"; do
     printf '#!/bin/sh\nexec %s %q "$@"\n' "$run" "$PWD/$dir/ferrowick" > "$dir/ferrowick-emulated"
     chmod +x "$dir/ferrowick-emulated"
     check "redirected run" bash tests/e2e/redirected_output.sh "$dir/ferrowick-emulated"
+    check "run in a terminal" bash tests/e2e/run_in_terminal.sh "$dir/ferrowick-emulated"
     if [ $tests = ON ]; then
       log=$dir/ctest.log
       ctest --test-dir "$dir" --output-on-failure -j "$jobs" -LE 'e2e|install' > "$log" 2>&1 || true
