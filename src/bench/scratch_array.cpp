@@ -29,9 +29,8 @@ constexpr std::uint16_t step_shrink = 5;
 // One element store. The block escapes into the pool, and the barrier after
 // the copy makes every single store observable, so none is dropped, merged
 // with its neighbours or turned into a fill, and the next store must read the
-// block location from the handle again.
-// Elements are stored least significant byte first on any host; a
-// big-endian one reverses the bytes before the copy.
+// block location from the handle again. Elements are least significant byte
+// first on any host: a big-endian one reverses the bytes before the copy.
 inline void store_element(std::byte* element, Single value) noexcept {
   std::uint32_t bits = value.bits();
   if constexpr (std::endian::native == std::endian::big) bits = __builtin_bswap32(bits);
