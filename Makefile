@@ -4,7 +4,7 @@ PRESET ?= default
 JOBS   ?= $(shell nproc)
 PREFIX ?= /usr/local
 
-.PHONY: fuzz all deps build run test test-sanitize test-compilers test-full-scan bench install package format format-check tidy clean
+.PHONY: fuzz all deps build run test test-sanitize test-compilers test-ports test-full-scan bench install package format format-check tidy clean
 
 all: build
 
@@ -38,6 +38,13 @@ test-sanitize: deps
 test-compilers: deps
 	JOBS=$(JOBS) bash scripts/test-compilers.sh
 
+# Cross builds for AArch64 (g++, clang++), i386 (g++, clang++), riscv64 and
+# s390x, run under qemu-user: unit tests where the target has the test
+# libraries, and everywhere the workload digest, a redirected and a terminal run.
+test-ports:
+	@sh scripts/install-deps.sh ports
+	JOBS=$(JOBS) bash scripts/test-ports.sh
+
 bench: deps
 	cmake --preset bench
 	cmake --build build-bench -j $(JOBS)
@@ -64,7 +71,7 @@ tidy: deps
 	sh scripts/tidy.sh build
 
 clean:
-	rm -rf build-fuzz build build-sanitize build-bench build-gcc-O0 build-gcc-O2 build-clang-O0 build-clang-O2
+	rm -rf build-ports build-fuzz build build-sanitize build-bench build-gcc-O0 build-gcc-O2 build-clang-O0 build-clang-O2
 
 fuzz: deps
 	sh scripts/fuzz.sh

@@ -4,6 +4,8 @@
 # apt-get as root, or through sudo otherwise.
 #   build  what building and running the program needs
 #   test   what the tests, benchmarks and source tools need
+#   ports  cross compilers, qemu-user and the target libraries for
+#          scripts/test-ports.sh (adds Debian's arm64 and i386 architectures)
 set -e
 # The program itself: a compiler, CMake and Ninja, and the terminfo library
 # (libtinfo) that tells it what the terminal can do.
@@ -12,6 +14,12 @@ build="cmake ninja-build g++ libtinfo-dev"
 # the manual page check; dpkg-dev: the Debian package's dependency list;
 # python3: the JSON report read by a real parser.
 test="clang libgtest-dev libbenchmark-dev libgmp-dev tmux clang-format clang-tidy man-db groff-base dpkg-dev python3"
+# Other processors: Debian's cross compilers (clang uses their libraries
+# too), qemu-user to run what they build, and the test libraries of the
+# targets whose unit tests run, and the terminal database's library (Debian
+# has them for arm64 and i386).
+ports="clang g++-aarch64-linux-gnu g++-i686-linux-gnu g++-riscv64-linux-gnu g++-s390x-linux-gnu qemu-user"
+ports_libraries="libgtest-dev:arm64 libgmp-dev:arm64 libncurses-dev:arm64 libgtest-dev:i386 libgmp-dev:i386 libncurses-dev:i386"
 # The clang runtime for the fuzzers and sanitizers, matching the installed clang.
 clang_runtime() {
   major=$(clang++ --version 2>/dev/null | sed -n 's/.*clang version \([0-9]*\).*/\1/p' | head -n 1)
@@ -24,6 +32,7 @@ for set_name in "$@"; do
   case $set_name in
     build) wanted="$wanted $build" ;;
     test) wanted="$wanted $build $test" ;;
+    ports) wanted="$wanted $build $ports $ports_libraries" ;;
     *) echo "install-deps.sh: unknown set '$set_name'" >&2; exit 2 ;;
   esac
 done
@@ -39,6 +48,12 @@ install_missing() {
   $SUDO apt-get update -qq
   DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -qq $need
 }
+case " $* " in
+  *" ports "*)
+    for arch in arm64 i386; do
+      dpkg --print-foreign-architectures | grep -qx "$arch" || $SUDO dpkg --add-architecture "$arch"
+    done ;;
+esac
 # shellcheck disable=SC2086
 install_missing $wanted
 case " $* " in

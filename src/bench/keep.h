@@ -7,6 +7,20 @@
 
 #include "numeric/value.h"
 
+// The constraint that leaves a float or double in the floating-point register
+// it already lives in, so the barrier costs no instruction. Where no such
+// register class is known the value goes through memory: dearer, but just as
+// hidden.
+#if defined(__x86_64__) || (defined(__i386__) && defined(__SSE2__))
+#define FERROWICK_FLOAT_REGISTER "+x"
+#elif defined(__aarch64__)
+#define FERROWICK_FLOAT_REGISTER "+w"
+#elif (defined(__riscv) && defined(__riscv_flen) && __riscv_flen >= 64) || defined(__s390x__)
+#define FERROWICK_FLOAT_REGISTER "+f"
+#else
+#define FERROWICK_FLOAT_REGISTER "+m"
+#endif
+
 namespace ferrowick {
 
 template <typename T>
@@ -16,13 +30,13 @@ inline void keep(const T& value) noexcept {
 
 inline Single opaque(Single value) noexcept {
   float v = value.native();
-  asm volatile("" : "+x"(v));
+  asm volatile("" : FERROWICK_FLOAT_REGISTER(v));
   return Single(v);
 }
 
 inline Double opaque(Double value) noexcept {
   double v = value.native();
-  asm volatile("" : "+x"(v));
+  asm volatile("" : FERROWICK_FLOAT_REGISTER(v));
   return Double(v);
 }
 

@@ -9,9 +9,6 @@
 namespace ferrowick {
 namespace {
 
-static_assert(std::endian::native == std::endian::little,
-              "elements are stored least significant byte first, as the host does");
-
 constexpr std::int16_t first_subscript = 1;
 constexpr std::int16_t filled_upper = 1000;
 constexpr std::int16_t shrunk_upper = 10;
@@ -32,9 +29,11 @@ constexpr std::uint16_t step_shrink = 5;
 // One element store. The block escapes into the pool, and the barrier after
 // the copy makes every single store observable, so none is dropped, merged
 // with its neighbours or turned into a fill, and the next store must read the
-// block location from the handle again.
+// block location from the handle again. Elements are least significant byte
+// first on any host: a big-endian one reverses the bytes before the copy.
 inline void store_element(std::byte* element, Single value) noexcept {
-  const std::uint32_t bits = value.bits();
+  std::uint32_t bits = value.bits();
+  if constexpr (std::endian::native == std::endian::big) bits = __builtin_bswap32(bits);
   std::memcpy(element, &bits, sizeof bits);
   keep(element);
 }

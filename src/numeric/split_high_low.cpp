@@ -9,13 +9,6 @@ namespace ferrowick {
 namespace {
 
 using split_detail::double_from_parts;
-using split_detail::Wide;
-
-int bit_length(Wide v) {
-  const auto high = static_cast<std::uint64_t>(v >> 64);
-  return high != 0 ? 64 + static_cast<int>(std::bit_width(high))
-                   : static_cast<int>(std::bit_width(static_cast<std::uint64_t>(v)));
-}
 
 // The denominator with its reciprocal, shared by the two divisions of a split.
 struct Divisor {

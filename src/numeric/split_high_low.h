@@ -9,8 +9,9 @@
 #include <cmath>
 #include <cstdint>
 
-#include "numeric/value.h"
 #include "error/error.h"
+#include "numeric/value.h"
+#include "numeric/wide_unsigned.h"
 
 namespace ferrowick {
 
@@ -73,8 +74,6 @@ struct ExactQuotient {
 };
 
 namespace split_detail {
-
-__extension__ typedef unsigned __int128 Wide;  // NOLINT(modernize-use-using): __extension__ takes no alias
 
 inline constexpr int double_high_bits = 13;
 

@@ -4,13 +4,12 @@
 // its precision, where ties-to-even, underflow to +0 and Overflow are decided.
 #include "numeric/value.h"
 
-#include <bit>
 #include <cstdint>
+
+#include "numeric/wide_unsigned.h"
 
 namespace ferrowick {
 namespace {
-
-__extension__ typedef unsigned __int128 Wide;  // NOLINT: the exact products need 106 bits
 
 template <typename Value, typename Bits, int FractionBits, int Bias, std::uint32_t AllSet,
           std::uint32_t ShortcutLimit>
@@ -50,12 +49,6 @@ Unpacked unpack(typename F::ValueType value) {
 template <typename F>
 typename F::ValueType from_bits(typename F::BitsType bits) {
   return F::ValueType::from_bits(bits);
-}
-
-int bit_length(Wide value) {
-  const auto high = static_cast<std::uint64_t>(value >> 64);
-  if (high != 0) return 128 - std::countl_zero(high);
-  return 64 - std::countl_zero(static_cast<std::uint64_t>(value));
 }
 
 // When a result below the smallest normal becomes +0: the arithmetic decides

@@ -20,9 +20,18 @@
 #pragma once
 
 #include <bit>
+#include <cfloat>
 #include <cstdint>
 
 #include "error/error.h"
+
+// The fast paths take the hardware's float and double results as they are.
+// With a wider evaluation format (the x87 unit: FLT_EVAL_METHOD 2) an
+// intermediate is not rounded to float or double, and Double results round
+// twice: build 32-bit x86 with -msse2 -mfpmath=sse.
+static_assert(FLT_EVAL_METHOD == 0,
+              "float and double arithmetic must round to their own precision (FLT_EVAL_METHOD 0); "
+              "on 32-bit x86 build with -msse2 -mfpmath=sse");
 
 namespace ferrowick {
 

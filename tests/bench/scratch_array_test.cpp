@@ -4,10 +4,14 @@
 
 #include <array>
 #include <cstring>
+#include <filesystem>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "bench/call_sites.h"
 #include "error/error.h"
+#include "support/run_eval.h"
 
 namespace ferrowick {
 namespace {
@@ -83,6 +87,14 @@ TEST(ScratchArray, FirstBlockMissingIsOutOfMemoryAtTheCreateStep) {
     EXPECT_EQ(error.site(), call_site::scratch(1));
   }
   EXPECT_EQ(scratch.handle.storage, nullptr);
+}
+
+// The same bytes from the vector runner, which is what a cross build of the
+// program alone can run: on a big-endian host too, least significant first.
+TEST(ScratchArray, RunnerShowsTheStoredBytesLeastSignificantFirst) {
+  if (!std::filesystem::exists(FERROWICK_EVAL)) GTEST_SKIP() << "ferrowick-eval not built";
+  const std::vector<std::string> printed = testing::run_eval(FERROWICK_EVAL, {"scratch_element_bytes"});
+  EXPECT_EQ(printed, std::vector<std::string>{"17 84 bb 40"});
 }
 
 }  // namespace

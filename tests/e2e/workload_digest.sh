@@ -7,7 +7,9 @@ digest_file="$(dirname "$0")/workload_digest.sha256"
 fail() { echo "FAIL: $*" >&2; exit 1; }
 [ -n "$EVAL" ] && [ -x "$EVAL" ] || fail "no vector runner (ferrowick-eval) in this build"
 
-output=$(printf 'run_arithmetic_workload 60000\n' | "$EVAL")
+# A cross build names the emulator that runs its programs.
+read -r -a emulator <<< "${FERROWICK_EMULATOR:-}"
+output=$(printf 'run_arithmetic_workload 60000\n' | "${emulator[@]}" "$EVAL")
 actual=$(printf '%s\n' "$output" | sha256sum | cut -c1-64)
 expected=$(grep -Eo '^[0-9a-f]{64}' "$digest_file" | head -n 1 || true)
 if [ -z "$expected" ]; then

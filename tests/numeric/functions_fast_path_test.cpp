@@ -2,7 +2,8 @@
 // every argument pattern of the range where they leave out the checks, and a
 // binade beyond each end. By default every 97th pattern is run, so each
 // binade is covered with varied low bits; FERROWICK_FULL_SCAN=1 runs every
-// pattern. Either way the work is spread over the machine's cores.
+// pattern (never under an emulator), FERROWICK_SCAN_STRIDE another odd
+// stride. Either way the work is spread over the machine's cores.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -45,6 +46,20 @@ void PrintTo(const Pair& pair, std::ostream* out) { *out << pair.name; }
 bool full_scan() {
   const char* value = std::getenv("FERROWICK_FULL_SCAN");
   return value != nullptr && std::string(value) == "1";
+}
+
+bool emulated() {
+  const char* value = std::getenv("FERROWICK_EMULATOR");
+  return value != nullptr && *value != '\0';
+}
+
+// Every pattern, every 97th, or a sparser odd stride from FERROWICK_SCAN_STRIDE
+// (a slow emulated run).
+std::uint64_t scan_stride() {
+  if (full_scan()) return 1;
+  const char* value = std::getenv("FERROWICK_SCAN_STRIDE");
+  const std::uint64_t stride = value != nullptr ? std::strtoull(value, nullptr, 10) : 0;
+  return stride % 2 == 1 ? stride : 97;
 }
 
 struct Mismatch {
@@ -94,7 +109,8 @@ class FastPath : public testing::TestWithParam<Pair> {};
 
 TEST_P(FastPath, GivesTheCheckedBitsForEveryArgument) {
   const Pair& pair = GetParam();
-  const std::uint64_t stride = full_scan() ? 1 : 97;
+  if (full_scan() && emulated()) GTEST_SKIP() << "the full scan runs on the processor itself, not emulated";
+  const std::uint64_t stride = scan_stride();
   const unsigned workers = std::max(1u, std::thread::hardware_concurrency());
   // Worker i takes the patterns i*stride, (i + workers)*stride, ... so the
   // work is even whatever the ranges' costs.

@@ -97,8 +97,7 @@ TEST(SplitHighLowSingle, EdgeResults) {
 mpq_class exact_quotient(const ExactQuotient& q) {
   // GMP's arithmetic needs the fraction in lowest terms; the families give
   // numerators and denominators with common factors.
-  mpq_class fraction(mpz_class(static_cast<unsigned long>(q.numerator)),
-                     mpz_class(static_cast<unsigned long>(q.denominator)));
+  mpq_class fraction(exact::integer_of(q.numerator), exact::integer_of(q.denominator));
   fraction.canonicalize();
   const mpq_class value = fraction * exact::power_of_two(q.scale);
   return q.negative ? mpq_class(-value) : value;
@@ -162,7 +161,7 @@ ExactQuotient near_residue(std::mt19937_64& random) {
   q.denominator = random_bits(random, denominator_bits) | 1;
   const int numerator_bits = denominator_bits + 1 + static_cast<int>(random() % (57 - denominator_bits));
   const int shift = 55 + denominator_bits - numerator_bits;
-  const mpz_class d(static_cast<unsigned long>(q.denominator));
+  const mpz_class d = exact::integer_of(q.denominator);
   mpz_class power, inverse, wanted;
   mpz_ui_pow_ui(power.get_mpz_t(), 2, static_cast<unsigned long>(shift));
   mpz_invert(inverse.get_mpz_t(), power.get_mpz_t(), d.get_mpz_t());
@@ -170,7 +169,7 @@ ExactQuotient near_residue(std::mt19937_64& random) {
   // The numbers of numerator_bits bits congruent to wanted modulo D.
   const std::uint64_t lowest = std::uint64_t{1} << (numerator_bits - 1);
   const std::uint64_t first =
-      lowest + (wanted.get_ui() + q.denominator - lowest % q.denominator) % q.denominator;
+      lowest + (exact::low_64_bits(wanted) + q.denominator - lowest % q.denominator) % q.denominator;
   const std::uint64_t count = (2 * lowest - 1 - first) / q.denominator + 1;
   q.numerator = first + random() % count * q.denominator;
   q.negative = random() % 2 != 0;
@@ -197,7 +196,7 @@ ExactQuotient near_multiple(std::mt19937_64& random) {
 ExactQuotient low_below_power_of_two(std::mt19937_64& random) {
   const auto j = static_cast<unsigned long>(13 + random() % 27);
   const auto s = static_cast<unsigned long>(51 + random() % 4);
-  const mpz_class odd = mpz_class(static_cast<unsigned long>(random_bits(random, 13) << (40 - j))) + 1;
+  const mpz_class odd = exact::integer_of(random_bits(random, 13) << (40 - j)) + 1;
   const unsigned long r = 1 + 2 * (random() % 2);
   mpz_class modulus, inverse, low_bits, multiple;
   mpz_ui_pow_ui(modulus.get_mpz_t(), 2, s - j);
@@ -206,14 +205,14 @@ ExactQuotient low_below_power_of_two(std::mt19937_64& random) {
   // D = low_bits mod 2^(s - j), somewhere in [2^52, 2^55).
   const mpz_class first = (exact::power_of_two(52).get_num() + modulus - 1) / modulus;
   const mpz_class last = exact::power_of_two(55).get_num() / modulus - 1;
-  mpz_class pick(static_cast<unsigned long>(random() >> 1));
+  mpz_class pick = exact::integer_of(random() >> 1);
   mpz_fdiv_r(pick.get_mpz_t(), pick.get_mpz_t(), mpz_class(last - first + 1).get_mpz_t());
   const mpz_class d = (first + pick) * modulus + low_bits;
   const mpz_class power_j = exact::power_of_two(static_cast<long>(j)).get_num();
   const mpz_class n = (odd * power_j * d - power_j * r) / exact::power_of_two(static_cast<long>(s)).get_num();
   ExactQuotient q;
-  q.numerator = n.get_ui();
-  q.denominator = d.get_ui();
+  q.numerator = exact::low_64_bits(n);
+  q.denominator = exact::low_64_bits(d);
   q.scale = static_cast<int>(random() % 40) - 20;
   q.negative = random() % 2 != 0;
   return q;

@@ -9,6 +9,7 @@
 #include <random>
 
 #include "cases.h"
+#include "support/exact_reference.h"
 
 namespace ferrowick::cases {
 namespace {
@@ -80,8 +81,8 @@ class Operands {
     const Layout layout = layout_of(is_double);
     const std::uint64_t implicit = std::uint64_t{1} << layout.fraction_bits;
     const std::uint64_t a = implicit | fraction(layout);
-    __extension__ using Wide = unsigned __int128;
-    const auto b = static_cast<std::uint64_t>(((Wide{1} << (2 * layout.fraction_bits + 1)) - 1) / a);
+    const mpz_class below = (mpz_class(1) << (2 * layout.fraction_bits + 1)) - 1;
+    const std::uint64_t b = exact::low_64_bits(below / exact::integer_of(a));
     const int left_field = uniform(1, layout.bias - 1);
     return {Op::Mul, make(is_double, left_field, chance(2), a - implicit),
             make(is_double, layout.bias - left_field, chance(2), b - implicit)};

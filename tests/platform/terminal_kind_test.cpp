@@ -64,6 +64,7 @@ TEST(TerminalKind, ModeNineNeedsColourAddressingAndClearing) {
 // The entries of the system's database (ncurses-base, on every Debian
 // system) that the decisions above stand for.
 TEST(TerminalKind, EntriesReadFromTheSystemDatabase) {
+  if (!terminal_database_linked()) GTEST_SKIP() << "built without the terminal database";
   const struct Case {
     const char* term;
     bool mode_nine;

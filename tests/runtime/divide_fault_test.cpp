@@ -1,11 +1,15 @@
 // A real processor divide fault, on the real platform, in a child process.
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
 #include <string>
+
+#include <sys/syscall.h>
+#include <unistd.h>
 
 #include "bench/call_sites.h"
 #include "platform/linux/linux_platform.h"
@@ -17,7 +21,6 @@ namespace {
 // An integer division by zero done by the processor itself, not a C++
 // division (which would be undefined): the fault is certain.
 #if defined(__x86_64__) || defined(__i386__)
-constexpr bool processor_divides = true;
 void divide_by_zero_in_processor() {
   unsigned int low = 1;
   unsigned int high = 0;
@@ -25,12 +28,19 @@ void divide_by_zero_in_processor() {
   asm volatile("divl %2" : "+a"(low), "+d"(high) : "r"(divisor));
 }
 #else
-constexpr bool processor_divides = false;
-void divide_by_zero_in_processor() {}
+// AArch64 and RISC-V divide by zero without a fault (the quotient is 0 or
+// all ones), and the program divides no integers anyway; the kernel's
+// SIGFPE, which the handler answers, is sent as the fault would send it:
+// synchronously, to this thread, with the divide fault's code.
+void divide_by_zero_in_processor() {
+  siginfo_t info{};
+  info.si_signo = SIGFPE;
+  info.si_code = FPE_INTDIV;
+  (void)::syscall(SYS_rt_tgsigqueueinfo, ::getpid(), ::syscall(SYS_gettid), SIGFPE, &info);
+}
 #endif
 
 TEST(DivideFaultDeathTest, BecomesDivisionByZeroWithStatus255) {
-  if (!processor_divides) GTEST_SKIP() << "no divide instruction known to fault here";
   const std::string out_path = testing::TempDir() + "ferrowick_divide_fault.out";
   EXPECT_EXIT(
       {

@@ -8,6 +8,20 @@ std::uint32_t exponent_field(std::uint64_t bits, BinaryFormat format) {
 
 bool sign_bit(std::uint64_t bits, BinaryFormat format) { return ((bits >> format.sign_shift()) & 1) != 0; }
 
+mpz_class integer_of(std::uint64_t value) {
+  mpz_class result(static_cast<unsigned long>(value >> 32));
+  result <<= 32;
+  return result + static_cast<unsigned long>(value & 0xFFFFFFFFu);
+}
+
+std::uint64_t low_64_bits(const mpz_class& value) {
+  mpz_class high;
+  mpz_fdiv_q_2exp(high.get_mpz_t(), value.get_mpz_t(), 32);
+  mpz_class low;
+  mpz_fdiv_r_2exp(low.get_mpz_t(), value.get_mpz_t(), 32);
+  return (static_cast<std::uint64_t>(mpz_get_ui(high.get_mpz_t())) << 32) | mpz_get_ui(low.get_mpz_t());
+}
+
 mpq_class power_of_two(long exponent) {
   mpq_class result(1);
   if (exponent >= 0) {
@@ -22,10 +36,9 @@ mpq_class exact_value(std::uint64_t bits, BinaryFormat format) {
   const std::uint32_t field = exponent_field(bits, format);
   if (field == 0) return 0;
   const std::uint64_t fraction = bits & ((std::uint64_t{1} << format.fraction_bits) - 1);
-  mpz_class significand;
-  mpz_set_ui(significand.get_mpz_t(), 1);
+  mpz_class significand(1);
   significand <<= format.fraction_bits;
-  significand += mpz_class(static_cast<unsigned long>(fraction));
+  significand += integer_of(fraction);
   mpq_class value(significand);
   value *= power_of_two(static_cast<long>(field) - format.bias() - format.fraction_bits);
   return sign_bit(bits, format) ? mpq_class(-value) : value;
@@ -61,7 +74,7 @@ Outcome round_exact(const mpq_class& value, BinaryFormat format, RoundingSeen* s
   }
   const mpz_class fraction = whole - (mpz_class(1) << format.fraction_bits);
   std::uint64_t bits = static_cast<std::uint64_t>(leading + format.bias()) << format.fraction_bits;
-  bits |= mpz_get_ui(fraction.get_mpz_t());
+  bits |= low_64_bits(fraction);
   if (negative) bits |= std::uint64_t{1} << format.sign_shift();
   return {bits, 0};
 }

@@ -36,6 +36,10 @@ bool sign_bit(std::uint64_t bits, BinaryFormat format);
 // fraction; an all-set field is read as a number like any other.
 mpq_class exact_value(std::uint64_t bits, BinaryFormat format);
 
+// 64-bit integers to and from GMP, whose unsigned long may have 32 bits.
+mpz_class integer_of(std::uint64_t value);
+std::uint64_t low_64_bits(const mpz_class& value);  // value >= 0
+
 // 2^exponent as a rational.
 mpq_class power_of_two(long exponent);
 

@@ -18,7 +18,11 @@ std::vector<std::string> run_eval(const std::string& tool, const std::vector<std
     std::ofstream stream(input, std::ios::binary);
     for (const std::string& line : lines) stream << line << '\n';
   }
-  const std::string command = "'" + tool + "' < '" + input.string() + "' > '" + output.string() + "'";
+  // A cross build's tests run under an emulator, and so must the tool.
+  const char* emulator = std::getenv("FERROWICK_EMULATOR");
+  const std::string prefix = emulator != nullptr && *emulator != '\0' ? std::string(emulator) + " " : "";
+  const std::string command =
+      prefix + "'" + tool + "' < '" + input.string() + "' > '" + output.string() + "'";
   EXPECT_EQ(std::system(command.c_str()), 0) << command;
   std::vector<std::string> printed;
   std::ifstream stream(output, std::ios::binary);

@@ -1,24 +1,11 @@
 #include "platform/linux/terminal_kind.h"
 
-#include <unistd.h>
-
 #include <array>
 #include <cstdint>
 #include <cstdlib>
 
-// Last: the database header defines macros named like ordinary words (lines,
-// columns, ...), so nothing may come after it but this file's own code.
-#include <term.h>
-
 namespace ferrowick::platform {
 namespace {
-
-// A string capability the entry has: absent and cancelled ones read as null,
-// and a name that is not a string capability as (char*)-1.
-bool has_string(const char* name) {
-  const char* const value = ::tigetstr(name);
-  return value != nullptr && reinterpret_cast<std::intptr_t>(value) != -1 && *value != '\0';
-}
 
 bool name_or_family(std::string_view term, std::string_view family) {
   return term == family ||
@@ -26,23 +13,6 @@ bool name_or_family(std::string_view term, std::string_view family) {
 }
 
 }  // namespace
-
-std::optional<TerminfoEntry> look_up_terminfo(const char* term) {
-  if (term == nullptr || *term == '\0') return std::nullopt;
-  int found = 0;
-  // The error slot keeps the library from printing or exiting when there is
-  // no entry; 1 means the entry was found.
-  if (::setupterm(term, STDOUT_FILENO, &found) != 0 || found != 1) return std::nullopt;  // 0: OK
-  TerminfoEntry entry;
-  entry.colours = ::tigetnum("colors");
-  entry.alternate_screen = has_string("smcup") && has_string("rmcup");
-  entry.cursor_hiding = has_string("civis") && has_string("cnorm");
-  entry.cursor_addressing = has_string("cup");
-  entry.clearing = has_string("clear");
-  // Nothing else reads the database: give its memory back.
-  (void)::del_curterm(cur_term);
-  return entry;
-}
 
 TerminalCapabilities decide_capabilities(const char* term, const std::optional<TerminfoEntry>& entry) {
   if (entry) {

@@ -32,6 +32,10 @@ struct TerminalCapabilities {
 // read). Reads the database on every call: ask once and keep the answer.
 std::optional<TerminfoEntry> look_up_terminfo(const char* term);
 
+// Whether this build reads the terminal database at all; without it every
+// terminal is judged by its name.
+bool terminal_database_linked();
+
 // The capabilities of a terminal called term (nullptr when TERM is unset).
 // With an entry, the entry decides. Without one, the name decides colour
 // (term_shows_colour) and a colour terminal is taken to have everything else.

@@ -1,0 +1,5 @@
+set(FERROWICK_TRIPLE aarch64-linux-gnu)
+set(FERROWICK_MULTIARCH aarch64-linux-gnu)
+set(FERROWICK_PROCESSOR aarch64)
+set(FERROWICK_COMPILER clang)
+include(${CMAKE_CURRENT_LIST_DIR}/cross-linux.cmake)

@@ -1,0 +1,5 @@
+set(FERROWICK_TRIPLE i686-linux-gnu)
+set(FERROWICK_MULTIARCH i386-linux-gnu)
+set(FERROWICK_PROCESSOR i386)
+set(FERROWICK_COMPILER clang)
+include(${CMAKE_CURRENT_LIST_DIR}/cross-linux.cmake)

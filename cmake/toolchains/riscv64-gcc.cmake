@@ -1,0 +1,5 @@
+set(FERROWICK_TRIPLE riscv64-linux-gnu)
+set(FERROWICK_MULTIARCH riscv64-linux-gnu)
+set(FERROWICK_PROCESSOR riscv64)
+set(FERROWICK_COMPILER gcc)
+include(${CMAKE_CURRENT_LIST_DIR}/cross-linux.cmake)

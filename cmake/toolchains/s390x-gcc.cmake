@@ -1,0 +1,5 @@
+set(FERROWICK_TRIPLE s390x-linux-gnu)
+set(FERROWICK_MULTIARCH s390x-linux-gnu)
+set(FERROWICK_PROCESSOR s390x)
+set(FERROWICK_COMPILER gcc)
+include(${CMAKE_CURRENT_LIST_DIR}/cross-linux.cmake)
