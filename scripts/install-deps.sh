@@ -9,7 +9,10 @@ set -e
 build="cmake ninja-build g++"
 # clang-format and clang-tidy: layout and static checks; man-db and groff-base:
 # the manual page check; dpkg-dev: the Debian package's dependency list.
-test="clang libgtest-dev libbenchmark-dev libgmp-dev tmux clang-format clang-tidy man-db groff-base dpkg-dev"
+# valgrind, python3, lld and llvm: the rule check counts what runs under
+# callgrind in g++ and clang++ builds, thin LTO among them.
+test="clang libgtest-dev libbenchmark-dev libgmp-dev tmux clang-format clang-tidy man-db groff-base dpkg-dev
+  valgrind python3 lld llvm"
 # The clang runtime for the fuzzers and sanitizers, matching the installed clang.
 clang_runtime() {
   major=$(clang++ --version 2>/dev/null | sed -n 's/.*clang version \([0-9]*\).*/\1/p' | head -n 1)
