@@ -53,6 +53,8 @@ for name in "${names[@]}"; do
   [ -n "${builds[$name]:-}" ] || { echo "unknown build $name" >&2; exit 2; }
   dir=build-rules-$name
   echo "=== $name"
+  # A fresh cache: a changed compiler would otherwise drop the other settings.
+  rm -f "$dir/CMakeCache.txt"
   # shellcheck disable=SC2086
   cmake -S . -B "$dir" -G Ninja -DFERROWICK_WERROR=ON ${builds[$name]} >/dev/null
   cmake --build "$dir" -j "$jobs" --target ferrowick ferrowick-eval >/dev/null
