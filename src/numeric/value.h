@@ -298,9 +298,8 @@ inline Relation compare_values(Double value, Single against) {
 // the limit's when both are read unsigned is a positive value no greater than
 // it, or a zero: one integer comparison decides the common case. Anything
 // above (greater, negative or all-set) takes the full comparison.
-// The fast half of is_greater: true when value is certainly not greater than
-// limit, decided on the bits alone (a positive normal limit, and bits at most
-// the limit's: a positive value no larger, or a zero pattern).
+// at_most_by_bits is that common case alone: true when value is certainly not
+// greater, decided on the bits (a caller may then rely on their range).
 constexpr bool at_most_by_bits(Single value, Single limit) noexcept {
   const bool positive_normal_limit = limit.bits() - 0x0080'0000u < 0x7F00'0000u;
   return positive_normal_limit && value.bits() <= limit.bits();
