@@ -4,7 +4,7 @@ PRESET ?= default
 JOBS   ?= $(shell nproc)
 PREFIX ?= /usr/local
 
-.PHONY: fuzz all deps build run test test-sanitize test-compilers test-ports test-full-scan bench install package format format-check tidy clean
+.PHONY: fuzz all deps build run test test-sanitize test-compilers test-ports test-full-scan test-rules bench install package format format-check tidy clean
 
 all: build
 
@@ -45,8 +45,14 @@ test-ports:
 	@sh scripts/install-deps.sh ports
 	JOBS=$(JOBS) bash scripts/test-ports.sh
 
+# The benchmark rule in five builds (default, -O3, g++ LTO, clang++ -O3,
+# clang++ thin LTO): what the timed work runs, counted under callgrind, must be
+# what tests/rules/expected_counts.txt says.
+test-rules: deps
+	JOBS=$(JOBS) bash scripts/test-rules.sh
+
 bench: deps
-	cmake --preset bench
+	cmake --preset bench -DFERROWICK_WERROR=ON
 	cmake --build build-bench -j $(JOBS)
 	./build-bench/ferrowick-perf
 
@@ -71,7 +77,7 @@ tidy: deps
 	sh scripts/tidy.sh build
 
 clean:
-	rm -rf build-ports build-fuzz build build-sanitize build-bench build-gcc-O0 build-gcc-O2 build-clang-O0 build-clang-O2
+	rm -rf build-ports build-fuzz build build-sanitize build-bench build-gcc-O0 build-gcc-O2 build-clang-O0 build-clang-O2 build-rules-*
 
 fuzz: deps
 	sh scripts/fuzz.sh

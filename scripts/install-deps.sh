@@ -12,8 +12,11 @@ set -e
 build="cmake ninja-build g++ libtinfo-dev"
 # clang-format and clang-tidy: layout and static checks; man-db and groff-base:
 # the manual page check; dpkg-dev: the Debian package's dependency list;
-# python3: the JSON report read by a real parser.
-test="clang libgtest-dev libbenchmark-dev libgmp-dev tmux clang-format clang-tidy man-db groff-base dpkg-dev python3"
+# python3: the JSON report read by a real parser; valgrind, lld and llvm: the
+# rule check counts what runs under callgrind in g++ and clang++ builds, thin
+# LTO among them.
+test="clang libgtest-dev libbenchmark-dev libgmp-dev tmux clang-format clang-tidy man-db groff-base dpkg-dev
+  python3 valgrind lld llvm"
 # Other processors: Debian's cross compilers (clang uses their libraries
 # too), qemu-user to run what they build, and the test libraries of the
 # targets whose unit tests run, and the terminal database's library (Debian

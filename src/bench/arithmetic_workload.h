@@ -14,6 +14,7 @@ struct ArithmeticVariables {
 };
 
 // One run of the ten statements; reads pass and iteration, writes x, y, z.
-void run_arithmetic_workload(ArithmeticVariables& vars, Single pass, Single iteration);
+// Out of line in every build, so that what one iteration runs can be counted.
+[[gnu::noinline]] void run_arithmetic_workload(ArithmeticVariables& vars, Single pass, Single iteration);
 
 }  // namespace ferrowick

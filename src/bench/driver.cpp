@@ -1,6 +1,7 @@
 #include "bench/driver.h"
 
 #include "bench/call_sites.h"
+#include "bench/keep.h"
 
 namespace ferrowick {
 namespace {
@@ -29,7 +30,8 @@ void run_timed_passes(TextConsole& console, BenchmarkVariables& vars, StoragePoo
     enter_call_site(call_site::driver(10));
     console.print_text("Progress: ", ItemEnd::StayOnLine);
     enter_call_site(call_site::driver(11));
-    console.print_number(floor_of_half_value(vars.pass / two), ItemEnd::StayOnLine);
+    // opaque: a known divisor of 2.0 would become a product by 0.5.
+    console.print_number(floor_of_half_value(vars.pass / opaque(two)), ItemEnd::StayOnLine);
     enter_call_site(call_site::driver(12));
     console.print_text("%  ", ItemEnd::EndLine);
     for (vars.iteration = one; !is_greater(vars.iteration, iteration_limit);

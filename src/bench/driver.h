@@ -32,7 +32,8 @@ struct BenchmarkDevices {
 void run_benchmark(BenchmarkDevices& devices, BenchmarkVariables& vars);
 // The timed part of run_benchmark: the 200 passes, each its progress line and
 // 300 iterations of the two workloads.
-void run_timed_passes(TextConsole& console, BenchmarkVariables& vars, StoragePool& pool);
+// Out of line, so that the driver's own work can be counted apart.
+[[gnu::noinline]] void run_timed_passes(TextConsole& console, BenchmarkVariables& vars, StoragePool& pool);
 
 // The banner, as printed on rows 1 to 3.
 inline constexpr std::string_view banner_title = "Ferrowick [TARN Edition]";

@@ -28,6 +28,21 @@ inline void keep(const T& value) noexcept {
   asm volatile("" : : "r,m"(value) : "memory");
 }
 
+// A pointer stays in its register: given the choice of register or memory,
+// clang stores it to the stack on every call, which in the scratch loop is a
+// store per element. A general register holds a pointer on every target.
+template <typename T>
+inline void keep(T* const& pointer) noexcept {
+  asm volatile("" : : "r"(pointer) : "memory");
+}
+
+// A pointer whose value the optimiser must take as it stands, in a register.
+template <typename T>
+inline T* opaque(T* pointer) noexcept {
+  asm volatile("" : "+r"(pointer));
+  return pointer;
+}
+
 inline Single opaque(Single value) noexcept {
   float v = value.native();
   asm volatile("" : FERROWICK_FLOAT_REGISTER(v));

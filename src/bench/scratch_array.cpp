@@ -46,6 +46,25 @@ inline void store_element(std::byte* element, Single value) noexcept {
   return subscript;
 }
 
+// One body of the inner loop: the subscript conversion, the element store
+// at the location read from the handle, the counter's step.
+inline Single store_and_step(ScratchArray& array, Single slot) {
+  std::int16_t subscript = 0;
+  if (!detail::to_int16_fast(slot, subscript)) [[unlikely]] {
+    subscript = converted_at_store_step(slot);
+  }
+  // opaque: the location is formed once, in one register, for the store and
+  // its barrier; clang would otherwise form it twice.
+  store_element(opaque(element_location(array.handle, subscript)), fill_value);
+  // opaque: the counter's values are known in advance; each next one is
+  // hidden, so every test, conversion and step is made at run time.
+  return opaque(slot + one);
+}
+
+[[gnu::noinline, gnu::cold]] Single stored_and_stepped_out_of_line(ScratchArray& array, Single slot) {
+  return store_and_step(array, slot);
+}
+
 }  // namespace
 
 void prepare_scratch_array(ScratchArray& array, StoragePool& pool) {
@@ -64,16 +83,16 @@ void fill_scratch_array(ScratchArray& array, StoragePool& pool) {
   // would put a store and a reload into every step of the counting chain.
   // Only the conversion's exact path can fail in the body, so it alone names
   // the store step; everything else fails as the loop step.
+  // The common loop runs while the test is decided on the bits: there the
+  // counter is known to lie in 0..1000, so neither its conversion nor its
+  // step needs a range test. Any other pattern takes the full comparison,
+  // and its body is out of line so that the common loop stays as it is.
   enter_call_site(call_site::scratch(step_inner_loop));
   Single slot = one;
-  while (!is_greater(slot, slot_limit)) {
-    std::int16_t subscript = 0;
-    // opaque: the counter's values are known in advance, their conversion is not to be.
-    if (!detail::to_int16_fast(opaque(slot), subscript)) [[unlikely]] {
-      subscript = converted_at_store_step(slot);
-    }
-    store_element(element_location(array.handle, subscript), fill_value);
-    slot = slot + one;
+  for (;;) {
+    while (at_most_by_bits(slot, slot_limit)) slot = store_and_step(array, slot);
+    if (is_greater(slot, slot_limit)) break;
+    slot = stored_and_stepped_out_of_line(array, slot);
   }
   array.slot = slot;
 

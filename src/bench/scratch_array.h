@@ -15,6 +15,7 @@ struct ScratchArray {
 void prepare_scratch_array(ScratchArray& array, StoragePool& pool);
 // Iteration slot: re-create with 1000 zeroed elements, store fill_value into
 // each, shrink to 10 zeroed elements.
-void fill_scratch_array(ScratchArray& array, StoragePool& pool);
+// Out of line in every build, so that what one iteration runs can be counted.
+[[gnu::noinline]] void fill_scratch_array(ScratchArray& array, StoragePool& pool);
 
 }  // namespace ferrowick

@@ -87,9 +87,10 @@ class StoragePool {
 // Error 10, 9, 7 as the rules say, in that order of checks.
 void create_array(StoragePool& pool, ArrayHandle& handle, std::int16_t lower, std::int16_t upper,
                   std::uint16_t element_size);
-// Gives the block back, then create_array. Errors 9, 7.
-void recreate_array(StoragePool& pool, ArrayHandle& handle, std::int16_t lower, std::int16_t upper,
-                    std::uint16_t element_size);
+// Gives the block back, then create_array. Errors 9, 7. Out of line in every
+// build: each re-dimensioning is one call, and the calls can be counted.
+[[gnu::noinline]] void recreate_array(StoragePool& pool, ArrayHandle& handle, std::int16_t lower,
+                                      std::int16_t upper, std::uint16_t element_size);
 
 // Where the element with this subscript lies: the block start plus
 // subscript x element size plus the offset adjustment, taken to 16 bits as the

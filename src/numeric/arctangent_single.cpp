@@ -35,7 +35,9 @@ S arctangent(S x) {
   // hardware comparison is exact.
   S f = fs::magnitude(x);
   int k = 0;
-  if (f.native() >= one.native()) {
+  // A branch, not a select: a select would divide for every argument and
+  // test the bound twice (once for f, once for k).
+  if (f.native() >= one.native()) [[likely]] {
     f = one / f;
     k = 2;
   }

@@ -6,8 +6,8 @@
 #include <cmath>
 #include <cstdint>
 
-#include "numeric/value.h"
 #include "error/error.h"
+#include "numeric/value.h"
 
 namespace ferrowick::function_support {
 
@@ -29,6 +29,17 @@ Value negated(Value v) noexcept {
 template <typename Value>
 Value magnitude(Value v) noexcept {
   return Value(std::fabs(v.native()));
+}
+
+// A value the optimiser must take as unknown: a constant operand keeps its
+// operation (a product by 2.0 stays a product, not a sum), and a result known
+// on one path (an exact zero) is not folded into the steps that follow it,
+// whatever the build inlines. A memory operand has the same form on every
+// target; it costs a store and a load, off the chain of the value it feeds.
+template <typename Value>
+Value unknown(Value v) noexcept {
+  asm("" : "+m"(v));
+  return v;
 }
 
 // Toward zero: the bits below the units position cleared. A magnitude below 1

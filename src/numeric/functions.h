@@ -13,15 +13,21 @@
 
 namespace ferrowick {
 
-Single floor_single(Single x);
-Single sine_single(Single x);     // error 5 when |x| >= 2^27
-Single cosine_single(Single x);   // error 5 when |x| >= 2^27
-Single tangent_single(Single x);  // error 5 when |x| >= 2^27
-Single arctangent_single(Single x);
-Single natural_logarithm_single(Single x);  // error 5 for zero (either sign) or a set sign bit
-Single power_single(Single base, Single exponent);
-Double sine_double(Double x);               // error 5 when |x| >= 2^27
-Double natural_logarithm_double(Double x);  // error 5 for zero (either sign) or a set sign bit
+// Out of line in every build, link-time optimisation included: each call runs
+// the function's whole procedure, so no caller can merge two calls' common
+// steps (tangent's sine and cosine) or fold a step with what it knows of the
+// argument, and the calls can be counted.
+// Sine, cosine and tangent: error 5 when |x| >= 2^27. Logarithms: error 5 for
+// zero (either sign) or a set sign bit.
+[[gnu::noinline]] Single floor_single(Single x);
+[[gnu::noinline]] Single sine_single(Single x);
+[[gnu::noinline]] Single cosine_single(Single x);
+[[gnu::noinline]] Single tangent_single(Single x);
+[[gnu::noinline]] Single arctangent_single(Single x);
+[[gnu::noinline]] Single natural_logarithm_single(Single x);
+[[gnu::noinline]] Single power_single(Single base, Single exponent);
+[[gnu::noinline]] Double sine_double(Double x);
+[[gnu::noinline]] Double natural_logarithm_double(Double x);
 
 // The logarithm as its two partial sums; value = hi + lo, one Single addition.
 struct LogarithmParts {

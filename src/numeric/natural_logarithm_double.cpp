@@ -122,7 +122,7 @@ Double logarithm(Double x) {
   D m = D::from_bits((x.bits() & fraction_mask) | (half_field << 52));
   int n = static_cast<int>(x.exponent_field()) - static_cast<int>(half_field);
   if (m.native() < sqrt_half.native()) {
-    m = m * two;  // in [1, sqrt 2): exact
+    m = m * function_support::unknown(two);  // in [1, sqrt 2): exact
     n = n - 1;
   }
   // Exact (m and 1 within a factor of 2), +0 for m = 1, else at least 2^-53.

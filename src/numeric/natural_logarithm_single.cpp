@@ -14,6 +14,8 @@
 namespace ferrowick {
 namespace {
 
+namespace fs = function_support;
+
 constexpr Single one = Single::from_bits(0x3F800000);        // 1.0
 constexpr Single two = Single::from_bits(0x40000000);        // 2.0
 constexpr Single sqrt_half = Single::from_bits(0x3F3504F3);  // 0.70710677
@@ -37,7 +39,7 @@ Parts<S> logarithm(S x) {
   S m = S::from_bits((x.bits() & 0x007FFFFFu) | (half_field << 23));
   int n = static_cast<int>(x.exponent_field()) - static_cast<int>(half_field);
   if (m.native() < sqrt_half.native()) {
-    m = m * two;
+    m = m * fs::unknown(two);
     n = n - 1;
   }
 

@@ -12,6 +12,7 @@ struct RandomGenerator {
 };
 
 // Positive x: step, then state / 2^24. +0: no step. Negative: reseed, then step.
-Single next_random(RandomGenerator& generator, Single x);
+// Out of line, as the elementary functions are.
+[[gnu::noinline]] Single next_random(RandomGenerator& generator, Single x);
 
 }  // namespace ferrowick

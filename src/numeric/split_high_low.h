@@ -10,6 +10,7 @@
 #include <cstdint>
 
 #include "error/error.h"
+#include "numeric/function_support.h"
 #include "numeric/value.h"
 #include "numeric/wide_unsigned.h"
 
@@ -56,7 +57,11 @@ inline SingleSplit split_high_low_single(double numerator, double denominator) {
   // away from one, so rounding the double gives the exact quotient's rounding.
   const double quotient = numerator / denominator;
   const Single rounded = split_detail::single_from_exact(quotient);
-  if (rounded.is_zero()) return {rounded, Single{}, Single{}};
+  if (rounded.is_zero()) {
+    // Unknown to the optimiser, or it would fold the caller's next steps on this path.
+    const Single zero = function_support::unknown(Single{});
+    return {zero, zero, zero};
+  }
   const double high = split_detail::truncated_to_8_bits(quotient);
   // Exact: at most 34 significant bits for a quotient, 48 for a product.
   const double rest = numerator - high * denominator;

@@ -307,9 +307,14 @@ inline Relation compare_values(Double value, Single against) {
 // the limit's when both are read unsigned is a positive value no greater than
 // it, or a zero: one integer comparison decides the common case. Anything
 // above (greater, negative or all-set) takes the full comparison.
-inline bool is_greater(Single value, Single limit) {
+// at_most_by_bits is that common case alone: true when value is certainly not
+// greater, decided on the bits (a caller may then rely on their range).
+constexpr bool at_most_by_bits(Single value, Single limit) noexcept {
   const bool positive_normal_limit = limit.bits() - 0x0080'0000u < 0x7F00'0000u;
-  if (positive_normal_limit && value.bits() <= limit.bits()) [[likely]]
+  return positive_normal_limit && value.bits() <= limit.bits();
+}
+inline bool is_greater(Single value, Single limit) {
+  if (at_most_by_bits(value, limit)) [[likely]]
     return false;
   return compare_values(value, limit) == Relation::Greater;
 }
@@ -343,9 +348,13 @@ inline bool to_int16_fast(Single value, std::int16_t& result) noexcept {
   constexpr std::uint32_t below_range = std::bit_cast<std::uint32_t>(shifter) - 32768u;
   static_assert(std::bit_cast<std::uint32_t>(shifter) % 0x1'0000u == 0,
                 "the low 16 bits are the number itself");
+  // Below 32767.5 with a clear sign bit (a zero field included) the value is
+  // in range: a caller that knows its bits, such as a loop counter just
+  // tested against its limit, needs no test of the sum at all.
+  constexpr std::uint32_t largest_fitting_bits = std::bit_cast<std::uint32_t>(32767.5f) - 1;
   const std::uint32_t sum_bits = std::bit_cast<std::uint32_t>(value.native() + shifter);
   result = static_cast<std::int16_t>(sum_bits);
-  return sum_bits - below_range <= 0xFFFFu;
+  return value.bits() <= largest_fitting_bits || sum_bits - below_range <= 0xFFFFu;
 }
 }  // namespace detail
 

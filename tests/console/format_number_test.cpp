@@ -117,7 +117,7 @@ TEST(FormatNumber, DigitBoundariesAndHalvesMatchExactReference) {
   std::mt19937 generator(7);
   std::uniform_int_distribution<int> seven_digits(1000000, 9999999);
   for (int e = -38; e <= 38; ++e) {
-    const std::string exponent = "e" + std::to_string(e);
+    const std::string exponent = std::string("e").append(std::to_string(e));  // g++ 12 -O3: no "e" + ...
     decimals.push_back("1" + exponent);
     decimals.push_back("9.9999995" + exponent);
     decimals.push_back("9.999999" + exponent);

@@ -5,8 +5,8 @@
 #include <stdexcept>
 #include <vector>
 
-#include "numeric/value.h"
 #include "error/error.h"
+#include "numeric/value.h"
 #include "support/exact_reference.h"
 
 namespace ferrowick::cases {
@@ -34,8 +34,12 @@ std::string hex(Operand value) {
   return text;
 }
 
+// Texts are appended to, not built as literal + string: g++ 12 at -O3 warns
+// (-Wrestrict) about the standard library's insert at the front.
+std::string error_text(int code) { return std::string("E").append(std::to_string(code)); }
+
 std::string text_of(const Outcome& outcome, bool is_double) {
-  if (outcome.error != 0) return "E" + std::to_string(outcome.error);
+  if (outcome.error != 0) return error_text(outcome.error);
   return hex({outcome.bits, is_double});
 }
 
@@ -46,7 +50,7 @@ std::string run(Compute compute) {
   try {
     return compute();
   } catch (const RuntimeError& error) {
-    return "E" + std::to_string(error.code());
+    return error_text(error.code());
   }
 }
 
@@ -140,8 +144,8 @@ Case parse_case(std::string_view line) {
 
 std::string describe(const Case& c) {
   std::string line(op_names[static_cast<int>(c.op)]);
-  line += " " + hex(c.left);
-  if (is_binary(c.op)) line += " " + hex(c.right);
+  line.append(" ").append(hex(c.left));
+  if (is_binary(c.op)) line.append(" ").append(hex(c.right));
   return line;
 }
 

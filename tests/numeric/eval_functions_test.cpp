@@ -43,6 +43,9 @@ TEST(EvalFunctions, OneLineOperations) {
       {"floor_single 400599999999999a", "40000000"},  // 2.7
       {"floor_single 47f0000000000000", "E6"},
       {"power_single 3f800000", "? expected 2 operands"},
+      // The scratch workload: the counter after the last inner loop, the elements left.
+      {"fill_scratch_array 0", "00000000 1000"},
+      {"fill_scratch_array 2", "447a4000 10"},  // 1001.0
   };
   std::vector<std::string> lines;
   for (const Vector& v : vectors) lines.emplace_back(v.line);

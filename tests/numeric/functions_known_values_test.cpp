@@ -112,6 +112,20 @@ const PowerCase power_cases[] = {
     {0xC0000000, 0xC3480000, value(0x00000000)},  // (-2)^-200 = +0
     {0xC0000000, 0xC3490000, value(0x80000000)},  // (-2)^-201 = -0
     {0x3F800000, 0x4B000000, value(0x3F800000)},  // 1^(2^23) = 1: ln 1 is +0
+    // W = y ln b one unit below, at and one unit above each of its limits:
+    // above 88.722824 (0x42B17216) is error 6, below -87.33653 (0xC2AEAC4E) +0.
+    {0x41200000, 0x421A2098, value(0x7F7FFE8D)},  // 10^y, W = 0x42B17215
+    {0x41200000, 0x421A2099, value(0x7F7FFF20)},  // 10^y, W = 0x42B17216
+    {0x41200000, 0x421A209A, error(e6)},          // 10^y, W = 0x42B17217
+    {0x41200000, 0xC217B816, value(0x0080009B)},  // 10^y, W = 0xC2AEAC4D
+    {0x41200000, 0xC217B817, value(0x00800052)},  // 10^y, W = 0xC2AEAC4E
+    {0x41200000, 0xC217B818, value(0x00000000)},  // 10^y, W = 0xC2AEAC4F
+    {0x40400000, 0x42A1849A, value(0x7F7FFE7C)},  // 3^y, W = 0x42B17215
+    {0x40400000, 0x42A1849B, value(0x7F7FFF09)},  // 3^y, W = 0x42B17216
+    {0x40400000, 0x42A1849C, error(e6)},          // 3^y, W = 0x42B17217
+    {0x40400000, 0xC29EFE88, value(0x008000A2)},  // 3^y, W = 0xC2AEAC4D
+    {0x40400000, 0xC29EFE89, value(0x0080005C)},  // 3^y, W = 0xC2AEAC4E
+    {0x40400000, 0xC29EFE8A, value(0x00000000)},  // 3^y, W = 0xC2AEAC4F
 };
 
 TEST(FunctionKnownValues, Power) {

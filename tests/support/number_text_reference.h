@@ -87,7 +87,7 @@ inline std::string reference_number_text(std::uint32_t bits) {
   }
   const std::string digits = seven.get_str();
   std::string body = digits.substr(0, 1);
-  if (digits.size() > 1) body += "." + digits.substr(1);
+  if (digits.size() > 1) body.append(".").append(digits, 1);  // not "." + ...: a g++ 12 -O3 false -Wrestrict
   const long magnitude = std::labs(e);
   body += e >= 0 ? "E+" : "E-";
   body += static_cast<char>('0' + magnitude / 10);

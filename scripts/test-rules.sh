@@ -1,0 +1,84 @@
+#!/bin/bash
+# The benchmark rule, checked by counting what runs: in each build a user or
+# packager may make, the floating-point operations (by class and precision)
+# and the calls of the elementary functions that the timed work executes are
+# counted under callgrind and compared with the table in
+# tests/rules/expected_counts.txt, which follows from the statements and the
+# functions' steps. Any difference fails: a folded, merged, hoisted or added
+# operation shows as a changed count.
+#
+# What is counted (scripts/count_ops.py reads the profiles):
+#   arithmetic  iterations 301..600 of run_arithmetic_workload (600 runs less 300)
+#   scratch     iterations 21..40 of fill_scratch_array
+#   driver      the whole timed run of the real program, without the two workloads
+# The scratch loop's own instructions per element must stay within
+# MAX_PER_ELEMENT (default 12). The table was taken from the O0 build, which
+# folds nothing, and checked by hand (see its head).
+#
+# Usage: scripts/test-rules.sh [BUILD...]   (default: the five but O0)
+#   RULES_TABLE=FILE   compare with another table; RULES_WRITE=1 prints the counts only
+set -euo pipefail
+cd "$(dirname "$0")/.."
+if [ "$(uname -m)" != x86_64 ]; then
+  # The instruction classes are read from an x86-64 disassembly.
+  echo "SKIP: the rule check counts x86-64 instructions, this is $(uname -m)"
+  exit 0
+fi
+jobs=${JOBS:-$(nproc)}
+table=${RULES_TABLE:-tests/rules/expected_counts.txt}
+max_per_element=${MAX_PER_ELEMENT:-12}
+
+# name: the cmake arguments of the build.
+declare -A builds=(
+  [default]="-DCMAKE_CXX_COMPILER=g++ -DCMAKE_BUILD_TYPE=RelWithDebInfo"
+  [release]="-DCMAKE_CXX_COMPILER=g++ -DCMAKE_BUILD_TYPE=Release"
+  [gcc-lto]="-DCMAKE_CXX_COMPILER=g++ -DCMAKE_BUILD_TYPE=Release -DCMAKE_INTERPROCEDURAL_OPTIMIZATION=ON"
+  [clang-release]="-DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=Release"
+  [clang-thinlto]="-DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=Release -DCMAKE_CXX_FLAGS=-flto=thin -DCMAKE_EXE_LINKER_FLAGS=-fuse-ld=lld -DCMAKE_AR=$(command -v llvm-ar) -DCMAKE_RANLIB=$(command -v llvm-ranlib)"
+  [O0]="-DCMAKE_CXX_COMPILER=g++ -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG=-O0"
+)
+names=("$@")
+[ ${#names[@]} -gt 0 ] || names=(default release gcc-lto clang-release clang-thinlto)
+
+callgrind() {  # output-file [valgrind option...] command... (stdin: the command's input)
+  local out=$1
+  shift
+  valgrind --tool=callgrind --dump-instr=yes --compress-strings=no --compress-pos=no \
+    --callgrind-out-file="$out" "$@" >/dev/null 2>"$out.log" ||
+    { cat "$out.log" >&2; return 1; }
+}
+
+status=0
+for name in "${names[@]}"; do
+  [ -n "${builds[$name]:-}" ] || { echo "unknown build $name" >&2; exit 2; }
+  dir=build-rules-$name
+  echo "=== $name"
+  # A fresh cache: a changed compiler would otherwise drop the other settings.
+  rm -f "$dir/CMakeCache.txt"
+  # shellcheck disable=SC2086
+  cmake -S . -B "$dir" -G Ninja -DFERROWICK_WERROR=ON ${builds[$name]} >/dev/null
+  cmake --build "$dir" -j "$jobs" --target ferrowick ferrowick-eval >/dev/null
+  work=$dir/rules
+  mkdir -p "$work"
+  eval_tool=$dir/ferrowick-eval
+  for n in 300 600; do
+    echo "run_arithmetic_workload $n" | callgrind "$work/arithmetic-$n" --toggle-collect='*run_arithmetic_workload*' "$eval_tool"
+  done
+  for n in 20 40; do
+    echo "fill_scratch_array $n" | callgrind "$work/scratch-$n" --toggle-collect='*fill_scratch_array*' "$eval_tool"
+  done
+  # Entering a workload toggles the collection off again, leaving the driver's own work.
+  callgrind "$work/driver" --toggle-collect='*run_timed_passes*' --toggle-collect='*run_arithmetic_workload*' \
+    --toggle-collect='*fill_scratch_array*' "$dir/ferrowick" </dev/null
+  {
+    python3 scripts/count_ops.py "$work/arithmetic-300" "$work/arithmetic-600" | sed 's/^/arithmetic /'
+    python3 scripts/count_ops.py --loop ferrowick::fill_scratch_array 1000 "$work/scratch-20" "$work/scratch-40" | sed 's/^/scratch /'
+    python3 scripts/count_ops.py "$work/driver" | sed 's/^/driver /'
+  } >"$work/counts.txt"
+  if [ -n "${RULES_WRITE:-}" ]; then
+    cat "$work/counts.txt"
+    continue
+  fi
+  python3 scripts/compare_counts.py "$table" "$work/counts.txt" "$max_per_element" || status=1
+done
+exit $status
