@@ -5,7 +5,9 @@
 // arithmetic only.
 #pragma once
 
+#if defined(__SSE2__)
 #include <immintrin.h>
+#endif
 
 #include <bit>
 #include <cmath>
@@ -221,11 +223,11 @@ struct Variables {
 };
 
 inline float opaque(float v) {
-  asm volatile("" : "+x"(v));
+  asm volatile("" : FERROWICK_FLOAT_REGISTER(v));
   return v;
 }
 inline double opaque(double v) {
-  asm volatile("" : "+x"(v));
+  asm volatile("" : FERROWICK_FLOAT_REGISTER(v));
   return v;
 }
 
@@ -271,12 +273,22 @@ inline std::byte* hand_out(ScratchRegion& region, std::size_t bytes) {
   return block;
 }
 
+// Rounded to nearest, as the subscript conversion is: one instruction where
+// the processor has it.
+inline std::int32_t rounded_to_integer(float v) {
+#if defined(__SSE2__)
+  return _mm_cvtss_si32(_mm_set_ss(v));
+#else
+  return static_cast<std::int32_t>(std::lrint(v));
+#endif
+}
+
 [[gnu::noinline]] inline void fill_scratch_array(ScratchRegion& region, float& slot_variable) {
   constexpr std::uint32_t fill_bits = 0x40BB8417u;
   std::byte* const block = hand_out(region, 4000);
   float slot = 1.0f;
   while (!(slot > 1000.0f)) {
-    const auto subscript = static_cast<std::int16_t>(_mm_cvtss_si32(_mm_set_ss(opaque(slot))));
+    const auto subscript = static_cast<std::int16_t>(rounded_to_integer(opaque(slot)));
     std::byte* const element = block + (subscript - 1) * 4;
     std::memcpy(element, &fill_bits, sizeof fill_bits);
     keep(element);

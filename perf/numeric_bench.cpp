@@ -8,6 +8,7 @@
 
 #include <type_traits>
 
+#include "bench/keep.h"
 #include "numeric/value.h"
 
 namespace ferrowick {
@@ -16,8 +17,8 @@ namespace {
 // An empty asm statement that holds the value in a vector register: the
 // optimiser can neither fold it nor pack the eight chains into one SIMD
 // operation, and it costs no instruction.
-inline void hide(float& value) { asm volatile("" : "+x"(value)); }
-inline void hide(double& value) { asm volatile("" : "+x"(value)); }
+inline void hide(float& value) { asm volatile("" : FERROWICK_FLOAT_REGISTER(value)); }
+inline void hide(double& value) { asm volatile("" : FERROWICK_FLOAT_REGISTER(value)); }
 inline void hide(Single& value) {
   float native = value.native();
   hide(native);
