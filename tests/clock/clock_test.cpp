@@ -4,8 +4,8 @@
 
 #include <deque>
 
-#include "platform/fake/fake_platform.h"
 #include "error/error.h"
+#include "platform/fake/fake_platform.h"
 
 namespace ferrowick {
 namespace {

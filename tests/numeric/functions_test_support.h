@@ -6,8 +6,8 @@
 #include <cstdint>
 #include <ostream>
 
-#include "numeric/value.h"
 #include "error/error.h"
+#include "numeric/value.h"
 
 namespace ferrowick::function_tests {
 

@@ -1,5 +1,7 @@
 // A real processor divide fault, on the real platform, in a child process.
 #include <gtest/gtest.h>
+#include <sys/syscall.h>
+#include <unistd.h>
 
 #include <csignal>
 #include <cstdio>
@@ -7,9 +9,6 @@
 #include <fstream>
 #include <sstream>
 #include <string>
-
-#include <sys/syscall.h>
-#include <unistd.h>
 
 #include "bench/call_sites.h"
 #include "platform/linux/linux_platform.h"

@@ -9,8 +9,8 @@
 #include <string_view>
 #include <vector>
 
-#include "registry.h"
 #include "error/error.h"
+#include "registry.h"
 
 namespace {
 
