@@ -1,6 +1,6 @@
-# The manual page renders without a warning from the formatter or from man,
-# names the version built, holds the sections a user looks for, and fits an
-# 80-column terminal.
+# The manual page (as configured, with the version filled in) renders without
+# a warning from the formatter or from man, names the version built, holds
+# the sections a user looks for, and fits an 80-column terminal.
 set -euo pipefail
 PAGE=${1:?usage: manual_page.sh path/to/ferrowick.1 [VERSION]}
 VERSION=${2:-}
