@@ -2,14 +2,17 @@
 # Installs, from Debian's packages, what a fresh machine lacks for the named
 # sets (default: build test). Does nothing when everything is present. Uses
 # apt-get as root, or through sudo otherwise.
-#   build  what building and running the program needs
-#   test   what the tests, benchmarks and source tools need
+#   build    what building and running the program needs
+#   package  what building and checking the Debian package needs, on top
+#   test     what the tests, benchmarks and source tools need (all of the above)
 set -e
 # The program itself: a compiler, CMake and Ninja.
 build="cmake ninja-build g++"
+# dpkg-dev: the Debian package's dependency list; lintian: its check.
+package="dpkg-dev lintian"
 # clang-format and clang-tidy: layout and static checks; man-db and groff-base:
-# the manual page check; dpkg-dev: the Debian package's dependency list.
-test="clang libgtest-dev libbenchmark-dev libgmp-dev tmux clang-format clang-tidy man-db groff-base dpkg-dev"
+# the manual page check.
+test="clang libgtest-dev libbenchmark-dev libgmp-dev tmux clang-format clang-tidy man-db groff-base"
 # The clang runtime for the fuzzers and sanitizers, matching the installed clang.
 clang_runtime() {
   major=$(clang++ --version 2>/dev/null | sed -n 's/.*clang version \([0-9]*\).*/\1/p' | head -n 1)
@@ -21,7 +24,8 @@ wanted=""
 for set_name in "$@"; do
   case $set_name in
     build) wanted="$wanted $build" ;;
-    test) wanted="$wanted $build $test" ;;
+    package) wanted="$wanted $build $package" ;;
+    test) wanted="$wanted $build $package $test" ;;
     *) echo "install-deps.sh: unknown set '$set_name'" >&2; exit 2 ;;
   esac
 done
