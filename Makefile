@@ -1,25 +1,40 @@
-# Thin wrapper over CMake presets. `make run` and `make test` work on a fresh
-# machine: they install the build and test dependencies first when missing.
+# Thin wrapper over CMake presets. Every target works on a fresh machine: it
+# installs what it needs first when missing (scripts/install-deps.sh). `make
+# run`, `make install` and `make package` build the program alone (the release
+# preset) and need only a compiler, CMake, Ninja and the terminfo library
+# (the package also dpkg-dev and lintian); `make test` and the rest build the
+# test suite as well.
 PRESET ?= default
 JOBS   ?= $(shell nproc)
 PREFIX ?= /usr/local
 
-.PHONY: fuzz all deps build run test test-sanitize test-compilers test-ports test-full-scan test-rules bench install package format format-check tidy clean
+.PHONY: fuzz all deps deps-build deps-package release build run test test-sanitize test-compilers test-ports test-full-scan test-rules bench install package format format-check tidy clean
 
 all: build
 
 deps:
-	@sh scripts/install-deps.sh
+	@sh scripts/install-deps.sh build test
+
+deps-build:
+	@sh scripts/install-deps.sh build
+
+deps-package:
+	@sh scripts/install-deps.sh package
+
+# The program alone, optimised, in build-release/.
+release: deps-build
+	cmake --preset release
+	cmake --build --preset release -j $(JOBS)
 
 build: deps
 	cmake --preset $(PRESET)
-	cmake --build build -j $(JOBS)
+	cmake --build --preset $(PRESET) -j $(JOBS)
 
-run: build
-	./build/ferrowick
+run: release
+	./build-release/ferrowick
 
 test: build
-	ctest --test-dir build --output-on-failure -j $(JOBS)
+	bash scripts/ctest.sh --preset $(PRESET) -j $(JOBS)
 
 # The Single functions' fast paths against their checked forms on every
 # argument pattern of their ranges (the default test runs every 97th).
@@ -32,7 +47,7 @@ test-sanitize: deps
 	# The crash rows of the terminal tests send SIGSEGV, SIGBUS and SIGABRT on
 	# purpose: the program's own handlers must see them, not the sanitizer's.
 	ASAN_OPTIONS=handle_segv=0:handle_sigbus=0:handle_abort=0 \
-	  ctest --test-dir build-sanitize --output-on-failure -j $(JOBS)
+	  bash scripts/ctest.sh --test-dir build-sanitize --output-on-failure -j $(JOBS)
 
 # g++ and clang++ at -O0 and -O2, warnings as errors, unit tests in each.
 test-compilers: deps
@@ -57,12 +72,14 @@ bench: deps
 	./build-bench/ferrowick-perf
 
 # DESTDIR, when given, is put before every installed path (staged installs).
-install: build
-	DESTDIR="$(DESTDIR)" cmake --install build --prefix "$(PREFIX)"
+install: release
+	DESTDIR="$(DESTDIR)" cmake --install build-release --prefix "$(PREFIX)"
 
-# A Debian package of the installed tree, in build/.
-package: build
-	cd build && cpack -G DEB
+# A Debian package of the installed tree, in build-release/, checked by lintian:
+# any error or warning fails.
+package: release deps-package
+	cd build-release && cpack -G DEB
+	lintian --pedantic --info --display-level '>=pedantic' --fail-on error,warning build-release/ferrowick_*.deb
 
 # clang-format over every C++ file of the project: rewrite, or list violations.
 format: deps
@@ -77,7 +94,7 @@ tidy: deps
 	sh scripts/tidy.sh build
 
 clean:
-	rm -rf build-ports build-fuzz build build-sanitize build-bench build-gcc-O0 build-gcc-O2 build-clang-O0 build-clang-O2 build-rules-*
+	rm -rf build-ports build-fuzz build build-release build-sanitize build-bench build-gcc-O0 build-gcc-O2 build-clang-O0 build-clang-O2 build-rules-*
 
 fuzz: deps
 	sh scripts/fuzz.sh

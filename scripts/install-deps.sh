@@ -2,20 +2,22 @@
 # Installs, from Debian's packages, what a fresh machine lacks for the named
 # sets (default: build test). Does nothing when everything is present. Uses
 # apt-get as root, or through sudo otherwise.
-#   build  what building and running the program needs
-#   test   what the tests, benchmarks and source tools need
-#   ports  cross compilers, qemu-user and the target libraries for
-#          scripts/test-ports.sh (adds Debian's arm64 and i386 architectures)
+#   build    what building and running the program needs
+#   package  what building and checking the Debian package needs, on top
+#   test     what the tests, benchmarks and source tools need (all of the above)
+#   ports    cross compilers, qemu-user and the target libraries for
+#            scripts/test-ports.sh (adds Debian's arm64 and i386 architectures)
 set -e
 # The program itself: a compiler, CMake and Ninja, and the terminfo library
 # (libtinfo) that tells it what the terminal can do.
 build="cmake ninja-build g++ libtinfo-dev"
+# dpkg-dev: the Debian package's dependency list; lintian: its check.
+package="dpkg-dev lintian"
 # clang-format and clang-tidy: layout and static checks; man-db and groff-base:
-# the manual page check; dpkg-dev: the Debian package's dependency list;
-# python3: the JSON report read by a real parser; valgrind, lld and llvm: the
-# rule check counts what runs under callgrind in g++ and clang++ builds, thin
-# LTO among them.
-test="clang libgtest-dev libbenchmark-dev libgmp-dev tmux clang-format clang-tidy man-db groff-base dpkg-dev
+# the manual page check; python3: the JSON report read by a real parser;
+# valgrind, lld and llvm: the rule check counts what runs under callgrind in
+# g++ and clang++ builds, thin LTO among them.
+test="clang libgtest-dev libbenchmark-dev libgmp-dev tmux clang-format clang-tidy man-db groff-base
   python3 valgrind lld llvm"
 # Other processors: Debian's cross compilers (clang uses their libraries
 # too), qemu-user to run what they build, and the test libraries of the
@@ -34,7 +36,8 @@ wanted=""
 for set_name in "$@"; do
   case $set_name in
     build) wanted="$wanted $build" ;;
-    test) wanted="$wanted $build $test" ;;
+    package) wanted="$wanted $build $package" ;;
+    test) wanted="$wanted $build $package $test" ;;
     ports) wanted="$wanted $build $ports $ports_libraries" ;;
     *) echo "install-deps.sh: unknown set '$set_name'" >&2; exit 2 ;;
   esac

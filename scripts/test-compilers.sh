@@ -13,7 +13,7 @@ for preset in "${presets[@]}"; do
   echo "=== $preset"
   cmake --preset "$preset" > /dev/null
   cmake --build "build-$preset" -j "$jobs"
-  ctest --test-dir "build-$preset" --output-on-failure -j "$jobs" -LE e2e
+  bash scripts/ctest.sh --test-dir "build-$preset" --output-on-failure -j "$jobs" -LE e2e
 done
 
 # The same workload output from every build, whether or not a digest has

@@ -9,5 +9,16 @@ build=${1:-build}
 [ -f "$build/compile_commands.json" ] || { echo "tidy: no $build/compile_commands.json; configure first" >&2; exit 2; }
 RUN=${RUN_CLANG_TIDY:-run-clang-tidy}
 command -v "$RUN" > /dev/null || { echo "tidy: $RUN not found" >&2; exit 2; }
-# The regex keeps the run to the project's own sources.
-"$RUN" -quiet -p "$build" -j "$(nproc)" "$@" "$(pwd)/(src|tests|tools|perf)/"
+# The regex keeps the run to the project's own sources. For every file the
+# runner prints the command it ran, and clang-tidy a count of the warnings it
+# found in system headers and dropped; only those two kinds of line are left
+# out, so a clean run prints nothing and a finding still names its file.
+status=$(mktemp)
+trap 'rm -f "$status"' EXIT
+{
+  rc=0
+  "$RUN" -quiet -p "$build" -j "$(nproc)" "$@" "$(pwd)/(src|tests|tools|perf)/" 2>&1 || rc=$?
+  echo "$rc" > "$status"
+} |
+  grep -v -E -e '^[0-9]+ warnings? generated\.$' -e '^[^ ]*clang-tidy[^ ]* .* -p=' || true
+exit "$(cat "$status")"

@@ -1,8 +1,10 @@
 # Installs the build into a temporary DESTDIR, checks the installed tree, and
-# runs the installed binary with redirected streams, as a script would.
+# runs the installed binary with redirected streams, as a script would. Needs
+# only bash, cmake and gzip, so a build without the test suite runs it too.
 set -euo pipefail
-BUILD=${1:?usage: install_tree.sh BUILD_DIR [CMAKE]}
-CMAKE=${2:-cmake}
+BUILD=${1:?usage: install_tree.sh BUILD_DIR VERSION [CMAKE]}
+VERSION=${2:?no version}
+CMAKE=${3:-cmake}
 work=$(mktemp -d "${TMPDIR:-/tmp}/ferrowick-install.XXXXXX")
 trap 'rm -rf "$work"' EXIT
 fail() { echo "FAIL: $*" >&2; exit 1; }
@@ -14,15 +16,29 @@ root="$work/root$prefix"
 
 # Nothing may land outside DESTDIR + prefix.
 [ -z "$(find "$work/root" -mindepth 1 -maxdepth 1 ! -name opt)" ] || fail "files outside the prefix"
-expected=$(printf '%s\n' bin/ferrowick share/doc/ferrowick/README.md share/man/man1/ferrowick.1)
+expected=$(printf '%s\n' bin/ferrowick share/doc/ferrowick/README.md share/doc/ferrowick/changelog.gz \
+  share/doc/ferrowick/copyright share/man/man1/ferrowick.1.gz)
 actual=$(cd "$root" && find . -type f | sed 's|^\./||' | LC_ALL=C sort)
 [ "$actual" = "$expected" ] || fail "installed files differ:"$'\n'"$actual"
 
 [ -x "$root/bin/ferrowick" ] || fail "bin/ferrowick is not executable"
 # The installed copies are the sources', byte for byte.
 source_dir=$(cd "$(dirname "$0")/../.." && pwd)
-cmp -s "$root/share/man/man1/ferrowick.1" "$source_dir/docs/ferrowick.1" || fail "manual page differs"
 cmp -s "$root/share/doc/ferrowick/README.md" "$source_dir/README.md" || fail "README differs"
+# The manual is the source's with the version of project() filled in.
+sed "s/@PROJECT_VERSION@/$VERSION/g" "$source_dir/docs/ferrowick.1" |
+  cmp -s - <(gzip -dc "$root/share/man/man1/ferrowick.1.gz") || fail "manual page differs from the source's"
+grep -q "^\.TH FERROWICK 1 [^ ]* \"Ferrowick $VERSION\" " <(gzip -dc "$root/share/man/man1/ferrowick.1.gz") ||
+  fail "the installed manual does not name version $VERSION"
+# The copyright file carries the whole licence, the changelog's newest entry
+# is this version: a CHANGELOG.md not brought up to date shows here.
+copyright="$root/share/doc/ferrowick/copyright"
+while IFS= read -r line; do
+  [ -z "$line" ] || grep -qxF " $line" "$copyright" || fail "copyright lacks the licence line '$line'"
+done < <(sed -n '/^Permission is hereby granted/,$p' "$source_dir/LICENSE")
+grep -qx 'License: Expat' "$copyright" || fail "copyright names no Expat licence"
+newest=$(gzip -dc "$root/share/doc/ferrowick/changelog.gz" | head -n 1)
+[ "$newest" = "ferrowick ($VERSION) unstable; urgency=medium" ] || fail "newest changelog entry: '$newest'"
 # man finds the page under the installed tree's man path.
 if command -v man > /dev/null; then
   MANWIDTH=80 man -M "$root/share/man" 1 ferrowick > "$work/man.out" 2> "$work/man.err" ||
