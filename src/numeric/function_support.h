@@ -36,9 +36,10 @@ Value magnitude(Value v) noexcept {
 // on one path (an exact zero) is not folded into the steps that follow it,
 // whatever the build inlines. A memory operand has the same form on every
 // target; it costs a store and a load, off the chain of the value it feeds.
+// volatile: two such values are never merged or moved out of a loop either.
 template <typename Value>
 Value unknown(Value v) noexcept {
-  asm("" : "+m"(v));
+  asm volatile("" : "+m"(v));
   return v;
 }
 
