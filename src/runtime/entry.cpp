@@ -71,10 +71,10 @@ class ProgramRun {
 
   // Everything of the end sequence but the exit itself.
   void end() {
-    if (error_code_ != 0) exit_key_prompt(platform_, stdin_is_console_, stdout_is_console_);
+    const bool prompted =
+        error_code_ != 0 && exit_key_prompt(platform_, stdin_is_console_, stdout_is_console_);
     // With no prompt to hold it, a report on a screen that the restore
     // clears would be gone before anyone read it: it is written again after.
-    const bool prompted = stdin_is_console_ && stdout_is_console_;
     const bool report_cleared =
         !report_.empty() && !prompted && console_ && console_->restore_clears_screen();
     undo_startup();

@@ -91,8 +91,8 @@ std::uint32_t exit_prompt_pause() {
   return steps;
 }
 
-void exit_key_prompt(platform::Platform& platform, bool stdin_is_console, bool stdout_is_console) {
-  if (!stdin_is_console || !stdout_is_console) return;
+bool exit_key_prompt(platform::Platform& platform, bool stdin_is_console, bool stdout_is_console) {
+  if (!stdin_is_console || !stdout_is_console) return false;
   std::string text(line_end);
   text += table_text(message_id::hit_any_key);
   platform.write_output(text);
@@ -102,6 +102,7 @@ void exit_key_prompt(platform::Platform& platform, bool stdin_is_console, bool s
   (void)platform.wait_key();
   platform.discard_keys();
   platform.write_output(line_end);
+  return true;
 }
 
 }  // namespace ferrowick

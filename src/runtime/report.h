@@ -40,8 +40,8 @@ void write_environment_error(platform::Platform& platform, std::uint16_t code);
 // After an error report, when standard input and standard output are both
 // the console: CR LF, the prompt, a fixed busy pause, waiting keys thrown
 // away, one key awaited without echo, waiting keys thrown away, CR LF.
-// Otherwise nothing.
-void exit_key_prompt(platform::Platform& platform, bool stdin_is_console, bool stdout_is_console);
+// Otherwise nothing. Returns whether the prompt was shown.
+bool exit_key_prompt(platform::Platform& platform, bool stdin_is_console, bool stdout_is_console);
 
 // The prompt's pause: 200 x 1000 busy steps. Returns the steps it made.
 std::uint32_t exit_prompt_pause();
