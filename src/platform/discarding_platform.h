@@ -47,6 +47,9 @@ class DiscardingPlatform final : public Platform {
   SystemFacts system_facts() override { return {}; }
   bool stderr_is_terminal() override { return false; }
   void write_error_output(std::string_view) override {}
+  std::vector<int> allowed_cpus() override { return {}; }
+  CpuTopology cpu_topology() override { return {}; }
+  bool stdin_is_pipe() override { return false; }
 
   // Bytes written to standard output so far.
   [[nodiscard]] std::size_t discarded_bytes() const noexcept { return discarded_; }

@@ -11,6 +11,9 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
+
+#include "platform/cpu_topology.h"
 
 namespace ferrowick::platform {
 
@@ -171,6 +174,15 @@ class Platform {
   virtual bool stderr_is_terminal() = 0;
   // Bytes exactly as given on standard error; errors ignored.
   virtual void write_error_output(std::string_view bytes) = 0;
+
+  // ---- workers on several CPUs (--jobs) ----------------------------------
+  // The CPUs this process may run on (its affinity mask), ascending; empty
+  // when the system does not say.
+  virtual std::vector<int> allowed_cpus() = 0;
+  // The machine's threads and cores, read once and kept.
+  virtual CpuTopology cpu_topology() = 0;
+  // Whether standard input is a pipe (a worker's line to the parent).
+  virtual bool stdin_is_pipe() = 0;
 
  protected:
   Platform() = default;

@@ -198,5 +198,8 @@ std::int64_t FakePlatform::monotonic_nanoseconds() {
 SystemFacts FakePlatform::system_facts() { return facts; }
 bool FakePlatform::stderr_is_terminal() { return stderr_terminal; }
 void FakePlatform::write_error_output(std::string_view bytes) { error_output.append(bytes); }
+std::vector<int> FakePlatform::allowed_cpus() { return allowed; }
+CpuTopology FakePlatform::cpu_topology() { return topology; }
+bool FakePlatform::stdin_is_pipe() { return stdin_pipe; }
 
 }  // namespace ferrowick::platform

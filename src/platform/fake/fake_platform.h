@@ -37,6 +37,9 @@ class FakePlatform final : public Platform {
   std::deque<std::int64_t> monotonic_times;   // monotonic readings in ns; last one repeats
   SystemFacts facts{"Fake CPU @ 1.00GHz", 4, "6.1.0-fake"};
   bool stderr_terminal = false;
+  std::vector<int> allowed{0, 1, 2, 3};  // the affinity mask
+  CpuTopology topology;                 // none: the tree is missing
+  bool stdin_pipe = false;
 
   // ---- record --------------------------------------------------------------
   std::string output;               // every byte of write_output, in order
@@ -95,6 +98,9 @@ class FakePlatform final : public Platform {
   std::int64_t monotonic_nanoseconds() override;
   SystemFacts system_facts() override;
   bool stderr_is_terminal() override;
+  std::vector<int> allowed_cpus() override;
+  CpuTopology cpu_topology() override;
+  bool stdin_is_pipe() override;
   void write_error_output(std::string_view bytes) override;
 
  private:

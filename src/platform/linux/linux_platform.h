@@ -88,6 +88,9 @@ class LinuxPlatform final : public Platform {
   SystemFacts system_facts() override;
   bool stderr_is_terminal() override;
   void write_error_output(std::string_view bytes) override;
+  std::vector<int> allowed_cpus() override;
+  CpuTopology cpu_topology() override;
+  bool stdin_is_pipe() override;
 
  private:
   // Redraws after a resize or a continue that signal handlers noted.
@@ -103,6 +106,7 @@ class LinuxPlatform final : public Platform {
   KeyDecoder decoder_;
   bool keyboard_gone_ = false;
   bool input_ended_ = false;
+  std::optional<CpuTopology> topology_;
 };
 
 }  // namespace ferrowick::platform
