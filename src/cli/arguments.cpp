@@ -43,6 +43,25 @@ std::optional<std::string> count_problem(std::string_view name, std::string_view
   return std::nullopt;
 }
 
+// --jobs: "all", or a count from 1 to max_jobs.
+std::optional<std::string> jobs_problem(std::string_view text, int& jobs) {
+  if (text == "all") {
+    jobs = all_jobs;
+    return std::nullopt;
+  }
+  const std::string range = " (a whole number from 1 to the CPUs this process may use, or 'all')";
+  const std::string given = "--jobs " + quoted(text);
+  unsigned long value = 0;
+  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+  if (text.empty() || text.front() < '0' || text.front() > '9') return given + ": not a number" + range;
+  if (error == std::errc::result_out_of_range || value > static_cast<unsigned long>(max_jobs))
+    return given + ": too large" + range;
+  if (end != text.data() + text.size()) return given + ": text after the number" + range;
+  if (value == 0) return given + ": must be at least 1" + range;
+  jobs = static_cast<int>(value);
+  return std::nullopt;
+}
+
 Command refuse(std::string message) {
   return Command{Action::Refuse, {}, "ferrowick: " + std::move(message) + std::string(see_help)};
 }
@@ -55,6 +74,7 @@ Command parse_arguments(std::span<const std::string_view> arguments) {
   command.action = Action::Measure;
   CountOption counts[] = {{"--runs", &command.options.runs}, {"--warmup", &command.options.warmup_runs}};
   bool json_seen = false;
+  bool jobs_seen = false;
 
   for (std::size_t i = 0; i < arguments.size(); ++i) {
     const std::string_view argument = arguments[i];
@@ -66,8 +86,27 @@ Command parse_arguments(std::span<const std::string_view> arguments) {
       command.options.json = true;
       continue;
     }
+    if (argument == "--jobs-worker") {
+      // Only ever given by the parent, which the command line checks.
+      command.options.worker = true;
+      continue;
+    }
     const auto equals = argument.find('=');
     const std::string_view name = argument.substr(0, equals);
+    if (name == "--jobs") {
+      if (jobs_seen) return refuse("option '--jobs' given twice");
+      jobs_seen = true;
+      std::string_view value;
+      if (equals != std::string_view::npos) {
+        value = argument.substr(equals + 1);
+      } else if (i + 1 < arguments.size()) {
+        value = arguments[++i];
+      } else {
+        return refuse("option '--jobs' needs a number of workers or 'all'");
+      }
+      if (auto problem = jobs_problem(value, command.options.jobs)) return refuse(std::move(*problem));
+      continue;
+    }
     CountOption* option = nullptr;
     for (CountOption& candidate : counts) {
       if (candidate.name == name) option = &candidate;

@@ -10,11 +10,18 @@ namespace ferrowick::cli {
 
 inline constexpr int max_runs = 10'000;
 inline constexpr int default_runs = 10;
+// The largest --jobs the syntax takes; the CPUs this process may use limit
+// it further.
+inline constexpr int max_jobs = 4096;
+inline constexpr int no_jobs = 0;    // one process, no workers
+inline constexpr int all_jobs = -1;  // --jobs all
 
 struct MeasureOptions {
   int runs = default_runs;
   int warmup_runs = 0;
   bool json = false;
+  int jobs = no_jobs;  // workers at once, or all_jobs: one per allowed CPU
+  bool worker = false;  // started by --jobs: wait for the parent's release, hand back records
 };
 
 enum class Action {

@@ -4,6 +4,8 @@
 
 #include "cli/arguments.h"
 #include "cli/build_info.h"
+#include "cli/jobs.h"
+#include "cli/jobs_worker.h"
 #include "cli/measurement_report.h"
 #include "memory/storage_pool.h"
 #include "runtime/program.h"
@@ -41,6 +43,8 @@ constexpr std::string_view usage_text =
 
 // Leaves the program entry once its end sequence has put everything back.
 struct DifferentWork {};
+// A worker whose parent ended its line before the release.
+struct NotReleased {};
 
 struct AlignedUnit {
   alignas(StoragePool::unit_bytes) std::byte bytes[StoragePool::unit_bytes];
@@ -58,6 +62,16 @@ int measure(platform::Platform& platform, const MeasureOptions& options, const R
       const std::span<std::byte> bytes(region[0].bytes, storage_pool_cap);
       const RunOnce real_run = [&] { return run_from_startup_state(devices.platform, bytes); };
 
+      if (options.worker) {
+        // Started and ready: one line end tells the parent so, then the
+        // parent's byte releases every worker at once.
+        devices.platform.write_output("\n");
+        if (!devices.platform.read_input_byte()) throw NotReleased{};
+        const std::vector<RunRecord> records =
+            run_series(devices.platform, options, run_once ? run_once : real_run);
+        devices.platform.write_output(worker_records_json(records));
+        return;
+      }
       const std::vector<RunRecord> records =
           run_series(devices.platform, options, run_once ? run_once : real_run);
       const MeasurementReport report{records, build_info(), devices.platform.system_facts()};
@@ -72,6 +86,8 @@ int measure(platform::Platform& platform, const MeasureOptions& options, const R
     });
   } catch (const DifferentWork&) {
     platform.exit_process(failure_status);
+  } catch (const NotReleased&) {
+    platform.exit_process(usage_status);
   }
   return success_status;  // not reached: the entry ends the process
 }
@@ -81,7 +97,19 @@ int run_command_line(platform::Platform& platform, std::span<const std::string_v
   int status = success_status;
   switch (command.action) {
     case Action::Classic: return program_entry(platform);
-    case Action::Measure: return measure(platform, command.options);
+    case Action::Measure:
+      // A worker's line to its parent is its standard input; anyone else
+      // meets the option as unknown.
+      if (command.options.worker && (command.options.jobs != no_jobs || !platform.stdin_is_pipe())) {
+        platform.write_error_output("ferrowick: unknown argument '--jobs-worker'; see 'ferrowick --help'\n");
+        status = usage_status;
+        break;
+      }
+      if (command.options.jobs != no_jobs) {
+        status = run_jobs(platform, command.options);
+        break;
+      }
+      return measure(platform, command.options);
     case Action::Help: platform.write_output(usage_text); break;
     case Action::Version: platform.write_output("ferrowick " + std::string(program_version) + "\n"); break;
     case Action::Refuse:

@@ -115,7 +115,7 @@ RunRecord run_from_startup_state(platform::Platform& platform, std::span<std::by
   enter_call_site(call_site::driver(13));
   vars.elapsed = seconds_since_midnight(platform) - vars.start_time;
 
-  return RunRecord{false, vars.elapsed, ended - started, final_values(vars)};
+  return RunRecord{false, vars.elapsed, ended - started, final_values(vars), started};
 }
 
 std::vector<RunRecord> run_series(platform::Platform& platform, const MeasureOptions& options,

@@ -30,6 +30,7 @@ struct RunRecord {
   Single classic;                // end minus start of the time of day, as the classic run prints it
   std::int64_t nanoseconds = 0;  // the same interval on the monotonic clock
   WorkloadValues workload;
+  std::int64_t started = 0;  // the monotonic reading the interval starts at
 };
 
 // One run as the program makes it from start-up: fresh variables, the pool

@@ -34,6 +34,7 @@ struct Refused {
 
 TEST(CommandLine, RefusesEachBadFormWithOneLineAndStatus2) {
   const std::string range = " (a whole number from 1 to 10000)";
+  const std::string jobs_range = " (a whole number from 1 to the CPUs this process may use, or 'all')";
   const std::vector<Refused> cases = {
       {{"--bogus"}, "unknown argument '--bogus'"},
       {{"run"}, "unknown argument 'run'"},
@@ -58,6 +59,16 @@ TEST(CommandLine, RefusesEachBadFormWithOneLineAndStatus2) {
       {{"--json=yes"}, "option '--json' takes no value"},
       {{"--runs", "3", "extra"}, "unknown argument 'extra'"},
       {{"--bogus", "--help"}, "unknown argument '--bogus'"},
+      {{"--jobs"}, "option '--jobs' needs a number of workers or 'all'"},
+      {{"--jobs", "0"}, "--jobs '0': must be at least 1" + jobs_range},
+      {{"--jobs", "two"}, "--jobs 'two': not a number" + jobs_range},
+      {{"--jobs", "-2"}, "--jobs '-2': not a number" + jobs_range},
+      {{"--jobs", "ALL"}, "--jobs 'ALL': not a number" + jobs_range},
+      {{"--jobs", "4097"}, "--jobs '4097': too large" + jobs_range},
+      {{"--jobs=2x"}, "--jobs '2x': text after the number" + jobs_range},
+      {{"--jobs", "2", "--jobs", "all"}, "option '--jobs' given twice"},
+      // Only a worker started by --jobs, with the parent's pipe as its input.
+      {{"--jobs-worker"}, "unknown argument '--jobs-worker'"},
   };
   for (const Refused& c : cases) {
     FakePlatform fake;
@@ -110,6 +121,9 @@ TEST(CommandLine, ReadsTheMeasuringOptions) {
       {{"--warmup", "2", "--runs", "5", "--json"}, {5, 2, true}},
       {{"--json"}, {default_runs, 0, true}},
       {{"--warmup=10000"}, {default_runs, 10000, false}},
+      {{"--jobs", "3"}, {default_runs, 0, false, 3}},
+      {{"--jobs=all", "--json"}, {default_runs, 0, true, all_jobs}},
+      {{"--runs", "2"}, {2, 0, false, no_jobs}},
   };
   for (const Case& c : cases) {
     const Command command = parse_arguments(c.arguments);
@@ -117,6 +131,7 @@ TEST(CommandLine, ReadsTheMeasuringOptions) {
     EXPECT_EQ(command.options.runs, c.expected.runs);
     EXPECT_EQ(command.options.warmup_runs, c.expected.warmup_runs);
     EXPECT_EQ(command.options.json, c.expected.json);
+    EXPECT_EQ(command.options.jobs, c.expected.jobs);
   }
   EXPECT_EQ(parse_arguments({}).action, Action::Classic);
 }

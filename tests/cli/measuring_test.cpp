@@ -7,6 +7,7 @@
 
 #include "bench/call_sites.h"
 #include "cli/command_line.h"
+#include "cli/jobs_worker.h"
 #include "cli/measurement_report.h"
 #include "clock/clock.h"
 #include "console/text_console.h"
@@ -131,6 +132,35 @@ TEST_F(Measuring, RunTimeErrorInAnyRunEndsWithTheClassicReportAndStatus255) {
   EXPECT_EQ(calls, 2);
   EXPECT_EQ(fake.output, "\r\nOverflow in module QUELMO   at address 1000:000B\r\n");
   EXPECT_EQ(fake.error_output, "");
+}
+
+TEST_F(Measuring, AWorkerSaysItIsReadyWaitsForItsReleaseAndHandsBackRecords) {
+  MeasureOptions options{2, 1, false};
+  options.worker = true;
+  fake.input = {'x'};
+  EXPECT_EQ(run(options, scripted({5, 6, 7})), 0);
+  EXPECT_TRUE(fake.input.empty()) << "the release was not read";
+  ASSERT_EQ(fake.output.substr(0, 17), "\n{\"worker_runs\":[") << fake.output;
+  std::string problem;
+  const auto runs = parse_worker_records(fake.output, problem);
+  ASSERT_TRUE(runs) << problem;
+  ASSERT_EQ(runs->size(), 3u);
+  EXPECT_TRUE((*runs)[0].warmup);
+  EXPECT_EQ((*runs)[2].nanoseconds, 7'000'000);
+  EXPECT_EQ((*runs)[2].workload, WorkloadValues{{1u}}.digest());
+
+  // A parent that goes before the release: no run at all.
+  FakePlatform unreleased;
+  unreleased.stdin_console = false;
+  unreleased.stdout_console = false;
+  calls = 0;
+  try {
+    measure(unreleased, options, scripted({5, 6, 7}));
+  } catch (const FakeExit& exit) {
+    EXPECT_EQ(exit.status, 2);
+  }
+  EXPECT_EQ(calls, 0);
+  EXPECT_EQ(unreleased.output, "\n");
 }
 
 TEST(MeasurementReport, JsonStringsAreEscaped) {
