@@ -9,8 +9,7 @@
 #            scripts/test-ports.sh (adds Debian's arm64 and i386 architectures)
 set -e
 # The program itself: a compiler, CMake and Ninja, and the terminfo library
-# (libtinfo) that tells it what the terminal can do; the JSON library the
-# measuring mode reads its workers' records with (header-only).
+# (libtinfo) that tells it what the terminal can do, and the JSON library.
 build="cmake ninja-build g++ libtinfo-dev nlohmann-json3-dev"
 # dpkg-dev: the Debian package's dependency list; lintian: its check.
 package="dpkg-dev lintian"

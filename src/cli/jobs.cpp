@@ -75,11 +75,12 @@ std::variant<std::vector<WorkerResult>, SeriesFailure> run_worker_series(WorkerP
   const std::vector<WorkerEnd> ends = processes.finish();
 
   std::vector<WorkerResult> results;
+  if (ends.size() < cpus.size()) return SeriesFailure{failure_status, "a worker was not waited for"};
   for (std::size_t i = 0; i < cpus.size(); ++i) {
     const int number = first_number + static_cast<int>(i);
     const std::string name = worker_name(number, cpus[i]);
-    if (i >= ends.size()) return SeriesFailure{failure_status, name + " was not waited for"};
     const WorkerEnd& end = ends[i];
+    if (end.ended_by_parent) continue;
     if (end.signal != 0) {
       return SeriesFailure{failure_status, name + " was ended by signal " + std::to_string(end.signal) +
                                                (end.signal_name.empty() ? "" : " (" + end.signal_name + ")")};
@@ -98,7 +99,8 @@ std::variant<std::vector<WorkerResult>, SeriesFailure> run_worker_series(WorkerP
     if (!runs)
       return SeriesFailure{failure_status,
                            worker_name(first_number + static_cast<int>(i), cpus[i]) + " handed back " + problem};
-    results.push_back(WorkerResult{first_number + static_cast<int>(i), cpus[i], std::move(*runs)});
+    results.push_back(
+        WorkerResult{first_number + static_cast<int>(i), cpus[i], std::move(*runs), ends[i].max_resident_kib});
   }
   return results;
 }

@@ -33,6 +33,8 @@ struct WorkerEnd {
   int status = 0;           // exit status when it exited
   int signal = 0;           // the signal that ended it, 0 when it exited
   std::string signal_name;  // "Killed", "Segmentation fault", ...
+  bool ended_by_parent = false;  // killed because another worker failed
+  long max_resident_kib = 0;     // peak resident memory; 0 when unknown
 };
 
 // The worker processes of one series, as run_worker_series needs them. The

@@ -1,4 +1,104 @@
+// The workers of --jobs as real processes: this program started again,
+// through the platform's child processes.
+#include <algorithm>
+
 #include "cli/jobs.h"
+
 namespace ferrowick::cli {
-int run_jobs(platform::Platform& p, const MeasureOptions& o) { return run_jobs(p, o, {}); }
+namespace {
+
+class PlatformWorkers final : public WorkerProcesses {
+ public:
+  explicit PlatformWorkers(platform::Platform& platform) : platform_(platform) {}
+  PlatformWorkers(const PlatformWorkers&) = delete;
+  PlatformWorkers& operator=(const PlatformWorkers&) = delete;
+  // Nothing of a series outlives it.
+  ~PlatformWorkers() override {
+    if (!finished_) platform_.end_children();
+  }
+
+  std::optional<std::string> start(int cpu, std::span<const std::string> arguments) override {
+    const platform::ChildStart started = platform_.start_child(
+        {platform_.own_executable(), std::vector<std::string>(arguments.begin(), arguments.end()), cpu});
+    if (!started.child) return started.error;
+    children_.push_back(*started.child);
+    return std::nullopt;
+  }
+
+  // A worker is ready when its first byte (a line end) has come.
+  bool wait_ready() override {
+    for (const int child : children_) {
+      if (!platform_.wait_child_output(child, 1)) return false;
+    }
+    return true;
+  }
+
+  void release() override {
+    for (const int child : children_) (void)platform_.send_to_child(child, "x");
+  }
+
+  std::vector<WorkerEnd> finish() override {
+    std::vector<bool> ended(children_.size(), false);
+    std::vector<bool> victims(children_.size(), false);
+    std::size_t left = children_.size();
+    bool failed = false;
+    while (left > 0) {
+      const std::optional<int> child = platform_.wait_child();
+      if (!child) {
+        // A signal cut the wait; the workers are in groups of their own, so
+        // it is passed on.
+        platform_.interrupt_children();
+        continue;
+      }
+      const auto at = std::find(children_.begin(), children_.end(), *child);
+      if (at == children_.end()) continue;
+      const auto index = static_cast<std::size_t>(at - children_.begin());
+      ended[index] = true;
+      --left;
+      if (!failed && !platform_.child_end(*child).success()) {
+        failed = true;
+        for (std::size_t i = 0; i < children_.size(); ++i) victims[i] = !ended[i];
+        platform_.end_children();
+        break;
+      }
+    }
+    finished_ = true;
+    std::vector<WorkerEnd> ends;
+    for (std::size_t i = 0; i < children_.size(); ++i) {
+      const platform::ChildEnd end = platform_.child_end(children_[i]);
+      WorkerEnd worker;
+      worker.output = platform_.child_output(children_[i]);
+      worker.errors = platform_.child_error_output(children_[i]);
+      if (end.kind == platform::ChildEnd::Kind::Signalled) {
+        worker.signal = end.code;
+        worker.signal_name = signal_name(end.description);
+      } else {
+        worker.status = end.code;
+      }
+      worker.ended_by_parent = victims[i];
+      worker.max_resident_kib = end.max_resident_kib;
+      ends.push_back(std::move(worker));
+    }
+    return ends;
+  }
+
+ private:
+  // "killed by signal 9 (Killed)" -> "Killed".
+  static std::string signal_name(const std::string& description) {
+    const auto open = description.find('(');
+    if (open == std::string::npos || description.back() != ')') return {};
+    return description.substr(open + 1, description.size() - open - 2);
+  }
+
+  platform::Platform& platform_;
+  std::vector<int> children_;
+  bool finished_ = false;
+};
+
+}  // namespace
+
+int run_jobs(platform::Platform& platform, const MeasureOptions& options) {
+  return run_jobs(platform, options, [&platform] { return std::make_unique<PlatformWorkers>(platform); });
 }
+
+}  // namespace ferrowick::cli

@@ -16,6 +16,7 @@ struct WorkerResult {
   int worker = 0;  // 1-based; 0 for the reference
   int cpu = 0;
   std::vector<WorkerRun> runs;  // warm-ups first, in the order run
+  long max_resident_kib = 0;    // the process's peak resident memory; 0 when unknown
 };
 
 struct Placement {

@@ -5,7 +5,7 @@
 namespace ferrowick::cli {
 
 WorkerRun worker_run_of(const RunRecord& record) {
-  return WorkerRun{record.warmup, record.classic, record.started, record.nanoseconds, record.workload.digest()};
+  return WorkerRun{record.warmup, record.classic, record.started, record.nanoseconds, record.workload};
 }
 
 std::string worker_records_json(std::span<const RunRecord> records) {

@@ -50,6 +50,17 @@ class DiscardingPlatform final : public Platform {
   std::vector<int> allowed_cpus() override { return {}; }
   CpuTopology cpu_topology() override { return {}; }
   bool stdin_is_pipe() override { return false; }
+  std::string own_executable() override { return {}; }
+  ChildStart start_child(const ChildSpec&) override { return {std::nullopt, "no child processes here"}; }
+  bool send_to_child(int, std::string_view) override { return false; }
+  void close_child_input(int) override {}
+  std::optional<int> wait_child() override { return std::nullopt; }
+  bool wait_child_output(int, std::size_t) override { return false; }
+  std::string child_output(int) override { return {}; }
+  std::string child_error_output(int) override { return {}; }
+  ChildEnd child_end(int) override { return {}; }
+  void interrupt_children() override {}
+  void end_children() override {}
 
   // Bytes written to standard output so far.
   [[nodiscard]] std::size_t discarded_bytes() const noexcept { return discarded_; }

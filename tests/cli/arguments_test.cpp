@@ -69,6 +69,13 @@ TEST(CommandLine, RefusesEachBadFormWithOneLineAndStatus2) {
       {{"--jobs", "2", "--jobs", "all"}, "option '--jobs' given twice"},
       // Only a worker started by --jobs, with the parent's pipe as its input.
       {{"--jobs-worker"}, "unknown argument '--jobs-worker'"},
+      {{"--jobs", "2", "--processes", "2"}, "option '--processes' does not go with '--jobs' (each worker is one process)"},
+      {{"--processes", "0"}, "--processes '0': must be at least 1" + range},
+      {{"--processes"}, "option '--processes' needs a whole number from 1 to 10000"},
+      {{"--runs", "3", "--processes", "4"},
+       "option '--processes 4': more processes than the 3 runs (each process makes at least one)"},
+      {{"--processes=2", "--runs=1"},
+       "option '--processes 2': more processes than the 1 run (each process makes at least one)"},
   };
   for (const Refused& c : cases) {
     FakePlatform fake;
@@ -114,16 +121,20 @@ TEST(CommandLine, ReadsTheMeasuringOptions) {
     MeasureOptions expected;
   };
   const std::vector<Case> cases = {
-      {{"--runs", "20"}, {20, 0, false}},
-      {{"--runs=1"}, {1, 0, false}},
-      {{"--runs", "10000"}, {10000, 0, false}},
-      {{"--runs", "007"}, {7, 0, false}},
-      {{"--warmup", "2", "--runs", "5", "--json"}, {5, 2, true}},
-      {{"--json"}, {default_runs, 0, true}},
-      {{"--warmup=10000"}, {default_runs, 10000, false}},
-      {{"--jobs", "3"}, {default_runs, 0, false, 3}},
-      {{"--jobs=all", "--json"}, {default_runs, 0, true, all_jobs}},
-      {{"--runs", "2"}, {2, 0, false, no_jobs}},
+      {{"--jobs", "3"}, {default_runs, 0, false, 1, 3}},
+      {{"--jobs=all", "--json"}, {default_runs, 0, true, 1, all_jobs}},
+      {{"--runs", "2"}, {2, 0, false, 1, no_jobs}},
+      // By default one process per two runs, at least one, at most 20.
+      {{"--runs", "20"}, {20, 0, false, 10}},
+      {{"--runs=1"}, {1, 0, false, 1}},
+      {{"--runs", "3"}, {3, 0, false, 1}},
+      {{"--runs", "10000"}, {10000, 0, false, 20}},
+      {{"--runs", "007"}, {7, 0, false, 3}},
+      {{"--warmup", "2", "--runs", "5", "--json"}, {5, 2, true, 2}},
+      {{"--json"}, {default_runs, 0, true, 5}},
+      {{"--warmup=10000"}, {default_runs, 10000, false, 5}},
+      {{"--processes", "1"}, {default_runs, 0, false, 1}},
+      {{"--processes=6", "--runs", "6"}, {6, 0, false, 6}},
   };
   for (const Case& c : cases) {
     const Command command = parse_arguments(c.arguments);
@@ -132,6 +143,7 @@ TEST(CommandLine, ReadsTheMeasuringOptions) {
     EXPECT_EQ(command.options.warmup_runs, c.expected.warmup_runs);
     EXPECT_EQ(command.options.json, c.expected.json);
     EXPECT_EQ(command.options.jobs, c.expected.jobs);
+    EXPECT_EQ(command.options.processes, c.expected.processes);
   }
   EXPECT_EQ(parse_arguments({}).action, Action::Classic);
 }

@@ -56,7 +56,7 @@ TEST(PlanJobs, TakesCpusInTopologyOrderOrRefusesNamingTheLimit) {
 std::string records(std::int64_t start, std::int64_t length, int runs, std::uint32_t work = 7, int warmups = 0) {
   std::vector<RunRecord> list;
   for (int i = 0; i < warmups + runs; ++i) {
-    list.push_back(RunRecord{i < warmups, Single(0.0f), length, WorkloadValues{{work}}, start + i * length});
+    list.push_back(RunRecord{i < warmups, Single(0.0f), length, WorkloadValues{{work}}.digest(), 1, start + i * length});
   }
   return "\n" + worker_records_json(list);
 }

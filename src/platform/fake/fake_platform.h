@@ -20,6 +20,16 @@ struct FakeExit {
   int status = 0;
 };
 
+// What one child the fake starts does: it fails to start (`start_error`),
+// or writes the given output and ends as given.
+struct FakeChild {
+  std::string output;
+  std::string error_output;
+  ChildEnd end;
+  std::string start_error;
+  bool signal_while_waited = false;  // the first wait for it is cut short, as by a signal
+};
+
 class FakePlatform final : public Platform {
  public:
   FakePlatform();
@@ -40,6 +50,7 @@ class FakePlatform final : public Platform {
   std::vector<int> allowed{0, 1, 2, 3};  // the affinity mask
   CpuTopology topology;                 // none: the tree is missing
   bool stdin_pipe = false;
+  std::deque<FakeChild> child_script;  // the children to start, in order; none left: a failed start
 
   // ---- record --------------------------------------------------------------
   std::string output;               // every byte of write_output, in order
@@ -59,6 +70,8 @@ class FakePlatform final : public Platform {
   int flushes = 0;  // flush_output calls
   int writes = 0;   // writes that reached standard output
   std::optional<int> exit_status;
+  std::vector<ChildSpec> started_children;  // as start_child was asked, in order
+  int child_interrupts = 0;                 // interrupt_children calls
 
   // The characters of one screen row as drawn, trailing blanks kept.
   [[nodiscard]] std::string screen_row(int row) const;
@@ -102,12 +115,25 @@ class FakePlatform final : public Platform {
   CpuTopology cpu_topology() override;
   bool stdin_is_pipe() override;
   void write_error_output(std::string_view bytes) override;
+  std::string own_executable() override;
+  ChildStart start_child(const ChildSpec& spec) override;
+  bool send_to_child(int child, std::string_view bytes) override;
+  void close_child_input(int child) override;
+  std::optional<int> wait_child() override;
+  bool wait_child_output(int child, std::size_t bytes) override;
+  std::string child_output(int child) override;
+  std::string child_error_output(int child) override;
+  ChildEnd child_end(int child) override;
+  void interrupt_children() override;
+  void end_children() override;
 
  private:
   void write(const std::string& bytes);
 
   std::vector<std::byte> memory_;
   const ScreenModel* model_ = nullptr;
+  std::vector<FakeChild> children_;  // started, by number
+  std::size_t children_returned_ = 0;
 };
 
 }  // namespace ferrowick::platform
