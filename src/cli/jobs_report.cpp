@@ -200,6 +200,9 @@ std::string jobs_text_report(const JobsReport& report) {
     if (static_cast<int>(n) > report.placement.cores) cpus += ", SMT siblings in use";
   }
   row("CPUs:", cpus);
+  long resident = report.reference.max_resident_kib;
+  for (const WorkerResult& worker : report.workers) resident = std::max(resident, worker.max_resident_kib);
+  if (resident > 0) row("Memory:", "at most " + std::to_string(resident) + " KiB resident in any worker");
   row("Workload:", "identical in every run of every worker (" +
                        (report.reference.runs.empty() ? std::string() : report.reference.runs.front().workload) +
                        ")");
@@ -254,13 +257,18 @@ std::string jobs_json_report(const JobsReport& report) {
     if (!record.warmup) reference_runs.push_back(run_json(record, ++number, report.reference));
   }
   out["single_core"] = {{"cpu", report.reference.cpu},
+                        {"max_resident_kib", report.reference.max_resident_kib > 0
+                                                 ? Json(report.reference.max_resident_kib)
+                                                 : Json(nullptr)},
                         {"summary", summary_json(figures.reference)},
                         {"throughput", throughput_json(figures.single)},
                         {"runs", reference_runs}};
   Json workers = Json::array();
   for (std::size_t i = 0; i < report.workers.size(); ++i) {
+    const long resident = report.workers[i].max_resident_kib;
     workers.push_back({{"worker", report.workers[i].worker},
                        {"cpu", report.workers[i].cpu},
+                       {"max_resident_kib", resident > 0 ? Json(resident) : Json(nullptr)},
                        {"summary", summary_json(figures.workers[i])}});
   }
   out["workers"] = workers;

@@ -1,0 +1,81 @@
+# Workers on several CPUs, as a user runs them: two workers (one where only
+# one CPU is allowed) on distinct CPUs doing identical work, each small in
+# memory; --jobs beyond the allowed CPUs refused; a worker killed in the
+# middle ends everything with status 255 and leaves nothing running.
+source "$(dirname "$0")/lib/tmux.bash"
+
+allowed=$(nproc)
+jobs=$((allowed >= 2 ? 2 : 1))
+# Sanitizer builds carry their shadow memory: the resident limit is the
+# program's own, not theirs.
+sanitized=0
+grep -aq __asan_init "$BIN" && sanitized=1
+
+# --- two workers, two runs each -------------------------------------------------
+status=0
+"$BIN" --jobs "$jobs" --runs 2 --json < /dev/null > "$WORK/json" 2> "$WORK/err" || status=$?
+[ "$status" = 0 ] && [ ! -s "$WORK/err" ] || fail "--jobs $jobs: status $status, error '$(cat "$WORK/err")'"
+python3 - "$WORK/json" "$jobs" "$sanitized" <<'PY' || fail "JSON report: see above"
+import json, sys
+report = json.load(open(sys.argv[1]))
+jobs, sanitized = int(sys.argv[2]), sys.argv[3] == "1"
+assert report["jobs"] == jobs, report["jobs"]
+workers = report["workers"]
+cpus = [worker["cpu"] for worker in workers]
+assert len(workers) == jobs and len(set(cpus)) == jobs, workers
+runs = report["runs"]
+assert len(runs) == 2 * jobs, runs
+assert sorted((run["worker"], run["run"]) for run in runs) == [(w, r) for w in range(1, jobs + 1) for r in (1, 2)]
+assert all(run["cpu"] == cpus[run["worker"] - 1] for run in runs), runs
+single = report["single_core"]
+digests = {run["workload"] for run in runs + single["runs"]}
+assert digests == {"25c7388a9eef0d85"}, digests
+assert report["workload_identical"] is True
+assert report["scaling"] > 0 and report["efficiency"] > 0, report
+assert report["throughput"]["runs_in_interval"] > 0, report["throughput"]
+assert single["cpu"] == report["topology"]["cpu_order"][0], single
+for worker in workers + [single]:
+    resident = worker["max_resident_kib"]
+    assert resident is not None and resident > 0, worker
+    assert sanitized or resident < 5 * 1024, f"worker on CPU {worker['cpu']}: {resident} KiB resident"
+PY
+
+# --- refusals naming the limit, before anything runs -----------------------------
+status=0
+"$BIN" --jobs $((allowed + 1)) < /dev/null > "$WORK/out" 2> "$WORK/err" || status=$?
+[ "$status" = 2 ] && [ ! -s "$WORK/out" ] || fail "--jobs $((allowed + 1)): status $status"
+grep -q "^ferrowick: --jobs $((allowed + 1)): more workers than the $allowed CPUs\{0,1\} this process may run on (.*); at most --jobs $allowed$" "$WORK/err" ||
+  fail "said: $(cat "$WORK/err")"
+cpu=$(taskset -pc $$ | sed 's/.*: *//; s/[-,].*//')
+status=0
+taskset -c "$cpu" "$BIN" --jobs 2 < /dev/null > "$WORK/out" 2> "$WORK/err" || status=$?
+[ "$status" = 2 ] || fail "one allowed CPU, --jobs 2: status $status"
+grep -q "^ferrowick: --jobs 2: more workers than the 1 CPU this process may run on ($cpu); at most --jobs 1$" "$WORK/err" ||
+  fail "said: $(cat "$WORK/err")"
+
+# --- a worker killed mid-series ----------------------------------------------------
+# In a session of its own, so that what is left of it can be found by the
+# session id. The last child to appear is a worker of the series together.
+setsid "$BIN" --jobs "$jobs" --runs 400 < /dev/null > "$WORK/out" 2> "$WORK/err" &
+parent=$!
+victim=""
+for _ in $(seq 1 600); do
+  children=$(pgrep -P "$parent" || true)
+  if [ "$(echo "$children" | grep -c .)" -ge "$jobs" ] && [ "$jobs" -ge 2 ]; then
+    victim=$(echo "$children" | tail -n 1)
+    break
+  fi
+  [ "$jobs" = 1 ] && [ -n "$children" ] && victim=$children && break
+  sleep 0.05
+done
+[ -n "$victim" ] || fail "no worker appeared"
+kill -KILL "$victim"
+status=0
+wait "$parent" || status=$?
+[ "$status" = 255 ] || fail "after a killed worker: status $status"
+[ ! -s "$WORK/out" ] || fail "a report was written: $(head -c 200 "$WORK/out")"
+grep -Eq "^ferrowick: (worker [0-9]+|the single-core reference) on CPU [0-9]+ was ended by signal 9 \(Killed\)$" "$WORK/err" ||
+  fail "said: $(cat "$WORK/err")"
+left=$(ps -o pid=,args= -s "$parent" || true)
+[ -z "$left" ] || fail "still running in its session: $left"
+echo ok
