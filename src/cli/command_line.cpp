@@ -35,11 +35,15 @@ constexpr std::string_view usage_text =
     "  --runs N     N timed runs, 1 to 10000 (default 10)\n"
     "  --warmup K   K untimed runs first, 1 to 10000 (default none)\n"
     "  --json       the report as one JSON object\n"
+    "  --jobs N     the runs alone on one CPU, then in N workers at once, each\n"
+    "               pinned to its own CPU; N up to the CPUs allowed, or 'all';\n"
+    "               adds the throughput, scaling and efficiency\n"
     "  --help       this text\n"
     "  --version    the program's name and version\n"
     "\n"
-    "Exit status: 0 when done, 2 for a bad argument, 255 after a run-time error\n"
-    "or when the runs did not all do the same work.\n"
+    "Exit status: 0 when done, 2 for a bad argument or a refused process, 255\n"
+    "after a run-time error, a failed worker, or when the runs did not all do\n"
+    "the same work.\n"
     "See ferrowick(1) for the report's fields.\n";
 
 // Leaves the program entry once its end sequence has put everything back.
