@@ -74,6 +74,10 @@ std::variant<std::vector<WorkerResult>, SeriesFailure> run_worker_series(WorkerP
                                                                        int first_number,
                                                                        const MeasureOptions& options);
 
+// Worker processes that run `program` (this program's own executable when
+// empty) again.
+std::unique_ptr<WorkerProcesses> worker_processes(platform::Platform& platform, std::string program = {});
+
 // The reference, the series of workers and the report; the exit status:
 // 0, 2 for a refusal, 255 for a failed worker or other work.
 int run_jobs(platform::Platform& platform, const MeasureOptions& options);

@@ -9,7 +9,8 @@ namespace {
 
 class PlatformWorkers final : public WorkerProcesses {
  public:
-  explicit PlatformWorkers(platform::Platform& platform) : platform_(platform) {}
+  PlatformWorkers(platform::Platform& platform, std::string program)
+      : platform_(platform), program_(program.empty() ? platform.own_executable() : std::move(program)) {}
   PlatformWorkers(const PlatformWorkers&) = delete;
   PlatformWorkers& operator=(const PlatformWorkers&) = delete;
   // Nothing of a series outlives it.
@@ -19,7 +20,7 @@ class PlatformWorkers final : public WorkerProcesses {
 
   std::optional<std::string> start(int cpu, std::span<const std::string> arguments) override {
     const platform::ChildStart started = platform_.start_child(
-        {platform_.own_executable(), std::vector<std::string>(arguments.begin(), arguments.end()), cpu});
+        {program_, std::vector<std::string>(arguments.begin(), arguments.end()), cpu});
     if (!started.child) return started.error;
     children_.push_back(*started.child);
     return std::nullopt;
@@ -91,14 +92,19 @@ class PlatformWorkers final : public WorkerProcesses {
   }
 
   platform::Platform& platform_;
+  std::string program_;
   std::vector<int> children_;
   bool finished_ = false;
 };
 
 }  // namespace
 
+std::unique_ptr<WorkerProcesses> worker_processes(platform::Platform& platform, std::string program) {
+  return std::make_unique<PlatformWorkers>(platform, std::move(program));
+}
+
 int run_jobs(platform::Platform& platform, const MeasureOptions& options) {
-  return run_jobs(platform, options, [&platform] { return std::make_unique<PlatformWorkers>(platform); });
+  return run_jobs(platform, options, [&platform] { return worker_processes(platform); });
 }
 
 }  // namespace ferrowick::cli

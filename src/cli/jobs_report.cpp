@@ -106,6 +106,15 @@ Json throughput_json(const std::optional<Throughput>& throughput) {
 
 }  // namespace
 
+std::optional<Scaling> scaling_of(const WorkerResult& reference, const std::vector<WorkerResult>& workers) {
+  JobsReport report;
+  report.reference = reference;
+  report.workers = workers;
+  const Figures figures = figures_of(report);
+  if (!figures.single || !figures.together) return std::nullopt;
+  return figures.scale;
+}
+
 std::string cpu_list_text(const std::vector<int>& cpus) {
   std::string text;
   for (std::size_t i = 0; i < cpus.size();) {

@@ -8,6 +8,7 @@
 
 #include "cli/build_info.h"
 #include "cli/jobs_worker.h"
+#include "cli/scaling.h"
 #include "platform/platform.h"
 
 namespace ferrowick::cli {
@@ -35,6 +36,10 @@ struct JobsReport {
   BuildInfo build;
   platform::SystemFacts system;
 };
+
+// The scaling of the workers against the reference, from their timed runs;
+// nullopt when either has no throughput.
+std::optional<Scaling> scaling_of(const WorkerResult& reference, const std::vector<WorkerResult>& workers);
 
 // "worker 2 on CPU 5 did other work than the single-core reference (digest
 // ... instead of ...)", or nullopt when every run of every worker did the
