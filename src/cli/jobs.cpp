@@ -52,23 +52,24 @@ JobsPlan plan_jobs(int jobs, const platform::CpuTopology& topology, const std::v
     std::vector<int> usable_cpus = plan.placement.order;
     std::sort(usable_cpus.begin(), usable_cpus.end());
     plan.refusal = "--jobs " + std::to_string(jobs) + ": more workers than the " + std::to_string(usable) +
-                   (usable == 1 ? " CPU" : " CPUs") + " this process may run on (" + cpu_list_text(usable_cpus) +
-                   "); at most --jobs " + std::to_string(usable);
+                   (usable == 1 ? " CPU" : " CPUs") + " this process may run on (" +
+                   cpu_list_text(usable_cpus) + "); at most --jobs " + std::to_string(usable);
     plan.workers = 0;
   }
   return plan;
 }
 
 std::variant<std::vector<WorkerResult>, SeriesFailure> run_worker_series(WorkerProcesses& processes,
-                                                                       std::span<const int> cpus,
-                                                                       int first_number,
-                                                                       const MeasureOptions& options) {
+                                                                         std::span<const int> cpus,
+                                                                         int first_number,
+                                                                         const MeasureOptions& options) {
   const std::vector<std::string> arguments = worker_arguments(options);
   for (std::size_t i = 0; i < cpus.size(); ++i) {
     if (const auto refused = processes.start(cpus[i], arguments)) {
       processes.finish();
-      return SeriesFailure{usage_status, "cannot start " + worker_name(first_number + static_cast<int>(i), cpus[i]) +
-                                             ": " + *refused};
+      return SeriesFailure{
+          usage_status,
+          "cannot start " + worker_name(first_number + static_cast<int>(i), cpus[i]) + ": " + *refused};
     }
   }
   if (processes.wait_ready()) processes.release();
@@ -89,18 +90,18 @@ std::variant<std::vector<WorkerResult>, SeriesFailure> run_worker_series(WorkerP
       // A run-time error's report is on standard output, as in the classic run.
       std::string said = last_line(end.errors);
       if (said.empty()) said = last_line(end.output);
-      return SeriesFailure{failure_status,
-                           name + " ended with status " + std::to_string(end.status) + (said.empty() ? "" : ": " + said)};
+      return SeriesFailure{failure_status, name + " ended with status " + std::to_string(end.status) +
+                                               (said.empty() ? "" : ": " + said)};
     }
   }
   for (std::size_t i = 0; i < cpus.size(); ++i) {
     std::string problem;
     auto runs = parse_worker_records(ends[i].output, problem);
     if (!runs)
-      return SeriesFailure{failure_status,
-                           worker_name(first_number + static_cast<int>(i), cpus[i]) + " handed back " + problem};
-    results.push_back(
-        WorkerResult{first_number + static_cast<int>(i), cpus[i], std::move(*runs), ends[i].max_resident_kib});
+      return SeriesFailure{failure_status, worker_name(first_number + static_cast<int>(i), cpus[i]) +
+                                               " handed back " + problem};
+    results.push_back(WorkerResult{first_number + static_cast<int>(i), cpus[i], std::move(*runs),
+                                   ends[i].max_resident_kib});
   }
   return results;
 }

@@ -2,11 +2,11 @@
 // own process pinned to its own CPU.
 #pragma once
 
+#include <functional>
+#include <memory>
 #include <optional>
 #include <span>
 #include <string>
-#include <functional>
-#include <memory>
 #include <variant>
 #include <vector>
 
@@ -28,11 +28,11 @@ JobsPlan plan_jobs(int jobs, const platform::CpuTopology& topology, const std::v
 
 // How a worker process ended.
 struct WorkerEnd {
-  std::string output;       // its standard output, whole
-  std::string errors;       // its standard error, whole
-  int status = 0;           // exit status when it exited
-  int signal = 0;           // the signal that ended it, 0 when it exited
-  std::string signal_name;  // "Killed", "Segmentation fault", ...
+  std::string output;            // its standard output, whole
+  std::string errors;            // its standard error, whole
+  int status = 0;                // exit status when it exited
+  int signal = 0;                // the signal that ended it, 0 when it exited
+  std::string signal_name;       // "Killed", "Segmentation fault", ...
   bool ended_by_parent = false;  // killed because another worker failed
   long max_resident_kib = 0;     // peak resident memory; 0 when unknown
 };
@@ -70,9 +70,9 @@ struct SeriesFailure {
 // One series: a worker per CPU in `cpus`, numbered `first_number` on, each
 // doing the options' warm-ups and runs.
 std::variant<std::vector<WorkerResult>, SeriesFailure> run_worker_series(WorkerProcesses& processes,
-                                                                       std::span<const int> cpus,
-                                                                       int first_number,
-                                                                       const MeasureOptions& options);
+                                                                         std::span<const int> cpus,
+                                                                         int first_number,
+                                                                         const MeasureOptions& options);
 
 // Worker processes that run `program` (this program's own executable when
 // empty) again.

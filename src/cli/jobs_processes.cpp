@@ -19,8 +19,8 @@ class PlatformWorkers final : public WorkerProcesses {
   }
 
   std::optional<std::string> start(int cpu, std::span<const std::string> arguments) override {
-    const platform::ChildStart started = platform_.start_child(
-        {program_, std::vector<std::string>(arguments.begin(), arguments.end()), cpu});
+    const platform::ChildStart started =
+        platform_.start_child({program_, std::vector<std::string>(arguments.begin(), arguments.end()), cpu});
     if (!started.child) return started.error;
     children_.push_back(*started.child);
     return std::nullopt;

@@ -98,10 +98,10 @@ Json summary_json(const Summary& summary) {
 
 Json throughput_json(const std::optional<Throughput>& throughput) {
   if (!throughput) return nullptr;
-  return {{"interval_seconds",
-           static_cast<double>(throughput->interval_end - throughput->interval_start) / 1e9},
-          {"runs_in_interval", throughput->runs},
-          {"runs_per_second", throughput->runs_per_second}};
+  return {
+      {"interval_seconds", static_cast<double>(throughput->interval_end - throughput->interval_start) / 1e9},
+      {"runs_in_interval", throughput->runs},
+      {"runs_per_second", throughput->runs_per_second}};
 }
 
 }  // namespace
@@ -142,9 +142,10 @@ std::optional<std::string> other_work_message(const JobsReport& report) {
   if (!other) return std::nullopt;
   const auto digest = std::find_if(other->digests.begin(), other->digests.end(),
                                    [&](const std::string& d) { return d != reference; });
-  const std::string who = other->worker == 0 ? "the single-core reference on CPU " + std::to_string(other->cpu)
-                                             : "worker " + std::to_string(other->worker) + " on CPU " +
-                                                   std::to_string(other->cpu);
+  const std::string who =
+      other->worker == 0
+          ? "the single-core reference on CPU " + std::to_string(other->cpu)
+          : "worker " + std::to_string(other->worker) + " on CPU " + std::to_string(other->cpu);
   return who + " did other work than the reference's first run (workload " + *digest + " instead of " +
          reference + ")";
 }
@@ -196,25 +197,27 @@ std::string jobs_text_report(const JobsReport& report) {
   }
   if (figures.single && figures.together) {
     row("Scaling:", fixed(figures.scale.factor, 2) + " times the single core");
-    row("Efficiency:", fixed(figures.scale.efficiency * 100, 1) + "% (scaling over " +
-                           plural(n, "worker", "workers") + ")");
+    row("Efficiency:",
+        fixed(figures.scale.efficiency * 100, 1) + "% (scaling over " + plural(n, "worker", "workers") + ")");
   }
   std::vector<int> used(report.placement.order.begin(),
                         report.placement.order.begin() + static_cast<std::ptrdiff_t>(n));
   std::sort(used.begin(), used.end());
-  std::string cpus = cpu_list_text(used) + " of the " + plural(report.placement.allowed.size(), "CPU", "CPUs") +
-                     " allowed (" + cpu_list_text(report.placement.allowed) + ")";
+  std::string cpus = cpu_list_text(used) + " of the " +
+                     plural(report.placement.allowed.size(), "CPU", "CPUs") + " allowed (" +
+                     cpu_list_text(report.placement.allowed) + ")";
   if (report.placement.topology_known) {
-    cpus += ", " + plural(static_cast<std::size_t>(report.placement.cores), "physical core", "physical cores");
+    cpus +=
+        ", " + plural(static_cast<std::size_t>(report.placement.cores), "physical core", "physical cores");
     if (static_cast<int>(n) > report.placement.cores) cpus += ", SMT siblings in use";
   }
   row("CPUs:", cpus);
   long resident = report.reference.max_resident_kib;
   for (const WorkerResult& worker : report.workers) resident = std::max(resident, worker.max_resident_kib);
   if (resident > 0) row("Memory:", "at most " + std::to_string(resident) + " KiB resident in any worker");
-  row("Workload:", "identical in every run of every worker (" +
-                       (report.reference.runs.empty() ? std::string() : report.reference.runs.front().workload) +
-                       ")");
+  row("Workload:",
+      "identical in every run of every worker (" +
+          (report.reference.runs.empty() ? std::string() : report.reference.runs.front().workload) + ")");
   return out;
 }
 
@@ -228,11 +231,11 @@ std::string jobs_json_report(const JobsReport& report) {
   out["build"] = {{"type", report.build.type},
                   {"compiler", report.build.compiler},
                   {"compiler_version", report.build.compiler_version}};
-  out["system"] = {{"cpu_model", report.system.cpu_model.empty() ? Json(nullptr) : Json(report.system.cpu_model)},
-                   {"logical_cores", report.system.logical_cores > 0 ? Json(report.system.logical_cores)
-                                                                     : Json(nullptr)},
-                   {"kernel_release", report.system.kernel_release.empty() ? Json(nullptr)
-                                                                           : Json(report.system.kernel_release)}};
+  out["system"] = {
+      {"cpu_model", report.system.cpu_model.empty() ? Json(nullptr) : Json(report.system.cpu_model)},
+      {"logical_cores", report.system.logical_cores > 0 ? Json(report.system.logical_cores) : Json(nullptr)},
+      {"kernel_release",
+       report.system.kernel_release.empty() ? Json(nullptr) : Json(report.system.kernel_release)}};
   out["warmup_runs"] = report.warmup_runs;
   out["runs_requested"] = report.runs_requested;
   out["interrupted"] = false;
@@ -257,7 +260,8 @@ std::string jobs_json_report(const JobsReport& report) {
   out["warmups"] = warmups;
   out["summary"] = all_times.empty() ? Json(nullptr) : summary_json(summarise(all_times));
   const std::optional<std::string> other = other_work_message(report);
-  out["workload"] = report.reference.runs.empty() ? Json(nullptr) : Json(report.reference.runs.front().workload);
+  out["workload"] =
+      report.reference.runs.empty() ? Json(nullptr) : Json(report.reference.runs.front().workload);
   out["workload_identical"] = !other.has_value();
 
   Json reference_runs = Json::array();
@@ -265,13 +269,13 @@ std::string jobs_json_report(const JobsReport& report) {
   for (const WorkerRun& record : report.reference.runs) {
     if (!record.warmup) reference_runs.push_back(run_json(record, ++number, report.reference));
   }
-  out["single_core"] = {{"cpu", report.reference.cpu},
-                        {"max_resident_kib", report.reference.max_resident_kib > 0
-                                                 ? Json(report.reference.max_resident_kib)
-                                                 : Json(nullptr)},
-                        {"summary", summary_json(figures.reference)},
-                        {"throughput", throughput_json(figures.single)},
-                        {"runs", reference_runs}};
+  out["single_core"] = {
+      {"cpu", report.reference.cpu},
+      {"max_resident_kib",
+       report.reference.max_resident_kib > 0 ? Json(report.reference.max_resident_kib) : Json(nullptr)},
+      {"summary", summary_json(figures.reference)},
+      {"throughput", throughput_json(figures.single)},
+      {"runs", reference_runs}};
   Json workers = Json::array();
   for (std::size_t i = 0; i < report.workers.size(); ++i) {
     const long resident = report.workers[i].max_resident_kib;
@@ -289,7 +293,8 @@ std::string jobs_json_report(const JobsReport& report) {
       {"allowed_cpus", report.placement.allowed},
       {"cpu_order", report.placement.order},
       {"from_tree", report.placement.topology_known},
-      {"allowed_physical_cores", report.placement.topology_known ? Json(report.placement.cores) : Json(nullptr)},
+      {"allowed_physical_cores",
+       report.placement.topology_known ? Json(report.placement.cores) : Json(nullptr)},
       {"smt_siblings_used", report.placement.topology_known
                                 ? Json(static_cast<int>(report.workers.size()) > report.placement.cores)
                                 : Json(nullptr)}};

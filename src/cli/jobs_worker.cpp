@@ -35,10 +35,10 @@ std::optional<std::vector<WorkerRun>> parse_worker_records(std::string_view text
   std::vector<WorkerRun> parsed;
   for (const nlohmann::json& run : *runs) {
     try {
-      parsed.push_back(WorkerRun{run.at("warmup").get<bool>(),
-                                 Single::from_bits(run.at("classic_bits").get<std::uint32_t>()),
-                                 run.at("started").get<std::int64_t>(), run.at("nanoseconds").get<std::int64_t>(),
-                                 run.at("workload").get<std::string>()});
+      parsed.push_back(WorkerRun{
+          run.at("warmup").get<bool>(), Single::from_bits(run.at("classic_bits").get<std::uint32_t>()),
+          run.at("started").get<std::int64_t>(), run.at("nanoseconds").get<std::int64_t>(),
+          run.at("workload").get<std::string>()});
     } catch (const nlohmann::json::exception&) {
       problem = "a record without its fields";
       return std::nullopt;

@@ -92,7 +92,7 @@ struct ChildEnd {
   };
   Kind kind = Kind::Exited;
   int code = 0;
-  std::string description;  // "exited with status 3", "killed by signal 9 (Killed)"
+  std::string description;    // "exited with status 3", "killed by signal 9 (Killed)"
   long max_resident_kib = 0;  // its peak resident memory; 0 when unknown
   [[nodiscard]] bool success() const { return kind == Kind::Exited && code == 0; }
 };

@@ -69,7 +69,8 @@ TEST(CommandLine, RefusesEachBadFormWithOneLineAndStatus2) {
       {{"--jobs", "2", "--jobs", "all"}, "option '--jobs' given twice"},
       // Only a worker started by --jobs, with the parent's pipe as its input.
       {{"--jobs-worker"}, "unknown argument '--jobs-worker'"},
-      {{"--jobs", "2", "--processes", "2"}, "option '--processes' does not go with '--jobs' (each worker is one process)"},
+      {{"--jobs", "2", "--processes", "2"},
+       "option '--processes' does not go with '--jobs' (each worker is one process)"},
       {{"--processes", "0"}, "--processes '0': must be at least 1" + range},
       {{"--processes"}, "option '--processes' needs a whole number from 1 to 10000"},
       {{"--runs", "3", "--processes", "4"},

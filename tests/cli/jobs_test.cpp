@@ -37,8 +37,18 @@ TEST(PlanJobs, TakesCpusInTopologyOrderOrRefusesNamingTheLimit) {
       {2, smt_pairs(), {0, 1, 2, 3, 4, 5, 6, 7}, 2, {0, 1}, ""},
       {all_jobs, smt_pairs(), {0, 4, 5}, 3, {0, 5, 4}, ""},
       {all_jobs, CpuTopology{}, {3}, 1, {3}, ""},
-      {3, smt_pairs(), {0, 4}, 0, {}, "--jobs 3: more workers than the 2 CPUs this process may run on (0,4); at most --jobs 2"},
-      {2, CpuTopology{}, {6}, 0, {}, "--jobs 2: more workers than the 1 CPU this process may run on (6); at most --jobs 1"},
+      {3,
+       smt_pairs(),
+       {0, 4},
+       0,
+       {},
+       "--jobs 3: more workers than the 2 CPUs this process may run on (0,4); at most --jobs 2"},
+      {2,
+       CpuTopology{},
+       {6},
+       0,
+       {},
+       "--jobs 2: more workers than the 1 CPU this process may run on (6); at most --jobs 1"},
       {1, smt_pairs(), {}, 0, {}, "--jobs: the system does not say which CPUs this process may run on"},
   };
   for (const Case& c : cases) {
@@ -53,10 +63,12 @@ TEST(PlanJobs, TakesCpusInTopologyOrderOrRefusesNamingTheLimit) {
 }
 
 // The records of `runs` back-to-back runs of `length` from `start`.
-std::string records(std::int64_t start, std::int64_t length, int runs, std::uint32_t work = 7, int warmups = 0) {
+std::string records(std::int64_t start, std::int64_t length, int runs, std::uint32_t work = 7,
+                    int warmups = 0) {
   std::vector<RunRecord> list;
   for (int i = 0; i < warmups + runs; ++i) {
-    list.push_back(RunRecord{i < warmups, Single(0.0f), length, WorkloadValues{{work}}.digest(), 1, start + i * length});
+    list.push_back(
+        RunRecord{i < warmups, Single(0.0f), length, WorkloadValues{{work}}.digest(), 1, start + i * length});
   }
   return "\n" + worker_records_json(list);
 }
@@ -107,7 +119,8 @@ struct Outcome {
   std::string errors;
 };
 
-Outcome run_scripted(const MeasureOptions& options, std::vector<Script> scripts, std::vector<int> allowed = {0, 1, 2, 3}) {
+Outcome run_scripted(const MeasureOptions& options, std::vector<Script> scripts,
+                     std::vector<int> allowed = {0, 1, 2, 3}) {
   FakePlatform fake;
   fake.allowed = std::move(allowed);
   Outcome run;
@@ -133,10 +146,12 @@ TEST(RunJobs, ReportsScalingOverTheSharedIntervalAgainstTheReference) {
   // Alone 10 runs/s; together, the second worker half a run late, 20 runs/s.
   const Outcome run = run_scripted(
       jobs_options(2, true, 4, 1),
-      {{{exited(records(0, 100 * ms, 4, 7, 1))}}, {{exited(records(1000 * ms, 100 * ms, 4, 7, 1)), exited(records(1050 * ms, 100 * ms, 4, 7, 1))}}});
+      {{{exited(records(0, 100 * ms, 4, 7, 1))}},
+       {{exited(records(1000 * ms, 100 * ms, 4, 7, 1)), exited(records(1050 * ms, 100 * ms, 4, 7, 1))}}});
   ASSERT_EQ(run.status, 0) << run.errors;
   EXPECT_EQ(run.cpus, (std::vector<int>{0, 0, 1}));
-  EXPECT_EQ(run.arguments.front(), (std::vector<std::string>{"--jobs-worker", "--runs", "4", "--warmup", "1"}));
+  EXPECT_EQ(run.arguments.front(),
+            (std::vector<std::string>{"--jobs-worker", "--runs", "4", "--warmup", "1"}));
   const nlohmann::json report = nlohmann::json::parse(run.output);
   EXPECT_EQ(report["jobs"], 2);
   EXPECT_EQ(report["runs"].size(), 8u);
@@ -153,16 +168,17 @@ TEST(RunJobs, ReportsScalingOverTheSharedIntervalAgainstTheReference) {
 }
 
 TEST(RunJobs, TextReportGivesEachWorkerAndTheScaling) {
-  const Outcome run = run_scripted(
-      jobs_options(2, false),
-      {{{exited(records(0, 100 * ms, 4))}}, {{exited(records(1000 * ms, 100 * ms, 4)), exited(records(1000 * ms, 200 * ms, 2))}}});
+  const Outcome run =
+      run_scripted(jobs_options(2, false),
+                   {{{exited(records(0, 100 * ms, 4))}},
+                    {{exited(records(1000 * ms, 100 * ms, 4)), exited(records(1000 * ms, 200 * ms, 2))}}});
   ASSERT_EQ(run.status, 0) << run.errors;
-  for (const std::string line : {"   alone    0  0.1000 s      0.1000 s      0.1000 s\n",
-                                 "       2    1  0.2000 s      0.2000 s      0.2000 s\n",
-                                 "Single core:        10.00 runs/s\n",
-                                 "All workers:        15.00 runs/s (6.00 runs in the 0.4000 s all ran together)\n",
-                                 "Scaling:            1.50 times the single core\n",
-                                 "Efficiency:         75.0% (scaling over 2 workers)\n"})
+  for (const std::string line :
+       {"   alone    0  0.1000 s      0.1000 s      0.1000 s\n",
+        "       2    1  0.2000 s      0.2000 s      0.2000 s\n", "Single core:        10.00 runs/s\n",
+        "All workers:        15.00 runs/s (6.00 runs in the 0.4000 s all ran together)\n",
+        "Scaling:            1.50 times the single core\n",
+        "Efficiency:         75.0% (scaling over 2 workers)\n"})
     EXPECT_NE(run.output.find(line), std::string::npos) << line << "in\n" << run.output;
 }
 
@@ -175,16 +191,29 @@ TEST(RunJobs, EndsOnAFailedWorkerOrOtherWorkNamingWorkerAndCpu) {
   };
   const std::string good = records(0, 100 * ms, 4);
   const std::vector<Case> cases = {
-      {"killed", {{{exited(good)}}, {{exited(good), signalled(9, "Killed")}}}, 255,
+      {"killed",
+       {{{exited(good)}}, {{exited(good), signalled(9, "Killed")}}},
+       255,
        "ferrowick: worker 2 on CPU 1 was ended by signal 9 (Killed)\n"},
-      {"reference crashed", {{{signalled(11, "Segmentation fault")}}}, 255,
+      {"reference crashed",
+       {{{signalled(11, "Segmentation fault")}}},
+       255,
        "ferrowick: the single-core reference on CPU 0 was ended by signal 11 (Segmentation fault)\n"},
-      {"run-time error", {{{exited(good)}}, {{exited("", 255, "Overflow\nin the worker\n"), exited(good)}}}, 255,
+      {"run-time error",
+       {{{exited(good)}}, {{exited("", 255, "Overflow\nin the worker\n"), exited(good)}}},
+       255,
        "ferrowick: worker 1 on CPU 0 ended with status 255: in the worker\n"},
-      {"process refused", {{{exited(good)}}, {{exited(good)}, 1}}, 2,
+      {"process refused",
+       {{{exited(good)}}, {{exited(good)}, 1}},
+       2,
        "ferrowick: cannot start worker 2 on CPU 1: Resource temporarily unavailable\n"},
-      {"no records", {{{exited(good)}}, {{exited(good), exited("\n")}}}, 255, "ferrowick: worker 2 on CPU 1 handed back no records\n"},
-      {"other work", {{{exited(good)}}, {{exited(good), exited(records(0, 100 * ms, 4, 8))}}}, 255,
+      {"no records",
+       {{{exited(good)}}, {{exited(good), exited("\n")}}},
+       255,
+       "ferrowick: worker 2 on CPU 1 handed back no records\n"},
+      {"other work",
+       {{{exited(good)}}, {{exited(good), exited(records(0, 100 * ms, 4, 8))}}},
+       255,
        "ferrowick: worker 2 on CPU 1 did other work than the reference's first run (workload "},
   };
   for (const Case& c : cases) {
@@ -197,8 +226,9 @@ TEST(RunJobs, EndsOnAFailedWorkerOrOtherWorkNamingWorkerAndCpu) {
 TEST(RunJobs, RefusesMoreWorkersThanAllowedCpusBeforeStartingAny) {
   const Outcome run = run_scripted(jobs_options(3, false), {}, {2, 5});
   EXPECT_EQ(run.status, 2);
-  EXPECT_EQ(run.errors,
-            "ferrowick: --jobs 3: more workers than the 2 CPUs this process may run on (2,5); at most --jobs 2\n");
+  EXPECT_EQ(
+      run.errors,
+      "ferrowick: --jobs 3: more workers than the 2 CPUs this process may run on (2,5); at most --jobs 2\n");
   EXPECT_TRUE(run.cpus.empty());
 }
 

@@ -31,7 +31,11 @@ TEST(OverlapThroughput, CountsTheRunsInsideTheIntervalAllWorkersShared) {
   const std::vector<Case> cases = {
       {"one worker alone", {series(0, 100 * ms, 4)}, 4, 10, 0, 400 * ms},
       // The second starts half a run late: half of a run at each end falls outside.
-      {"staggered by half a run", {series(0, 100 * ms, 4), series(50 * ms, 100 * ms, 4)}, 7, 20, 50 * ms,
+      {"staggered by half a run",
+       {series(0, 100 * ms, 4), series(50 * ms, 100 * ms, 4)},
+       7,
+       20,
+       50 * ms,
        400 * ms},
       {"one worker half as fast", {series(0, 100 * ms, 4), series(0, 200 * ms, 2)}, 6, 15, 0, 400 * ms},
       {"gaps between runs count as time",

@@ -71,13 +71,20 @@ TEST(CpuTopology, ReadsThreadsCoresAndOnlineStateFromTheTree) {
 }
 
 TEST(CpuTopology, AMissingTreeGivesNoThreads) {
-  EXPECT_TRUE(read_cpu_topology((fs::path(testing::TempDir()) / "no_such_cpu_tree").string()).threads.empty());
+  EXPECT_TRUE(
+      read_cpu_topology((fs::path(testing::TempDir()) / "no_such_cpu_tree").string()).threads.empty());
 }
 
 TEST(CpuTopology, ParsesKernelCpuLists) {
   const std::vector<std::pair<std::string, std::vector<int>>> cases = {
-      {"0-3\n", {0, 1, 2, 3}}, {"0,2,4-5", {0, 2, 4, 5}}, {"7", {7}},     {"", {}},
-      {"3-1", {}},             {"0-", {}},                {"a", {}},       {"1,1,0", {0, 1}},
+      {"0-3\n", {0, 1, 2, 3}},
+      {"0,2,4-5", {0, 2, 4, 5}},
+      {"7", {7}},
+      {"", {}},
+      {"3-1", {}},
+      {"0-", {}},
+      {"a", {}},
+      {"1,1,0", {0, 1}},
   };
   for (const auto& [text, cpus] : cases) EXPECT_EQ(parse_cpu_list(text), cpus) << text;
 }

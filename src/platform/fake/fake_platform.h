@@ -48,7 +48,7 @@ class FakePlatform final : public Platform {
   SystemFacts facts{"Fake CPU @ 1.00GHz", 4, "6.1.0-fake"};
   bool stderr_terminal = false;
   std::vector<int> allowed{0, 1, 2, 3};  // the affinity mask
-  CpuTopology topology;                 // none: the tree is missing
+  CpuTopology topology;                  // none: the tree is missing
   bool stdin_pipe = false;
   std::deque<FakeChild> child_script;  // the children to start, in order; none left: a failed start
 

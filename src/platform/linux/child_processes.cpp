@@ -275,7 +275,9 @@ ChildStart LinuxPlatform::start_child(const ChildSpec& spec) { return children_.
 bool LinuxPlatform::send_to_child(int child, std::string_view bytes) { return children_.send(child, bytes); }
 void LinuxPlatform::close_child_input(int child) { children_.close_input(child); }
 std::optional<int> LinuxPlatform::wait_child() { return children_.wait(); }
-bool LinuxPlatform::wait_child_output(int child, std::size_t bytes) { return children_.wait_output(child, bytes); }
+bool LinuxPlatform::wait_child_output(int child, std::size_t bytes) {
+  return children_.wait_output(child, bytes);
+}
 std::string LinuxPlatform::child_output(int child) { return children_.output(child); }
 std::string LinuxPlatform::child_error_output(int child) { return children_.error_output(child); }
 ChildEnd LinuxPlatform::child_end(int child) { return children_.end(child); }
