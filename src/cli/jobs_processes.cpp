@@ -42,22 +42,26 @@ class PlatformWorkers final : public WorkerProcesses {
     std::vector<bool> ended(children_.size(), false);
     std::vector<bool> victims(children_.size(), false);
     std::size_t left = children_.size();
-    bool failed = false;
+    bool interrupted = false;
     while (left > 0) {
       const std::optional<int> child = platform_.wait_child();
       if (!child) {
-        // A signal cut the wait; the workers are in groups of their own, so
-        // it is passed on.
+        // A signal cut the wait: the workers, in process groups of their
+        // own, are asked to stop too; a second one (or nothing left to wait
+        // for) ends them.
+        if (interrupted) {
+          platform_.end_children();
+          break;
+        }
+        interrupted = true;
         platform_.interrupt_children();
         continue;
       }
       const auto at = std::find(children_.begin(), children_.end(), *child);
       if (at == children_.end()) continue;
-      const auto index = static_cast<std::size_t>(at - children_.begin());
-      ended[index] = true;
+      ended[static_cast<std::size_t>(at - children_.begin())] = true;
       --left;
-      if (!failed && !platform_.child_end(*child).success()) {
-        failed = true;
+      if (!platform_.child_end(*child).success()) {
         for (std::size_t i = 0; i < children_.size(); ++i) victims[i] = !ended[i];
         platform_.end_children();
         break;

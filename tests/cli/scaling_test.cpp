@@ -14,6 +14,7 @@ constexpr std::int64_t ms = 1'000'000;
 // `count` back-to-back runs of `length` from `start`.
 std::vector<RunSpan> series(std::int64_t start, std::int64_t length, int count) {
   std::vector<RunSpan> runs;
+  runs.reserve(static_cast<std::size_t>(count));
   for (int i = 0; i < count; ++i) runs.push_back({start + i * length, start + (i + 1) * length});
   return runs;
 }

@@ -20,7 +20,7 @@ struct Tree {
 };
 
 fs::path build_tree(const Tree& tree) {
-  const fs::path root = fs::path(testing::TempDir()) / ("cpu_tree_" + tree.name);
+  fs::path root = fs::path(testing::TempDir()) / ("cpu_tree_" + tree.name);
   fs::remove_all(root);
   fs::create_directories(root);
   for (const auto& [path, text] : tree.files) {
