@@ -66,7 +66,7 @@ TEST(PlanJobs, TakesCpusInTopologyOrderOrRefusesNamingTheLimit) {
 std::string records(std::int64_t start, std::int64_t length, int runs, std::uint32_t work = 7,
                     int warmups = 0) {
   std::vector<RunRecord> list;
-  list.reserve(static_cast<std::size_t>(warmups + runs));
+  list.reserve(static_cast<std::size_t>(warmups) + static_cast<std::size_t>(runs));
   for (int i = 0; i < warmups + runs; ++i) {
     list.push_back(
         RunRecord{i < warmups, Single(0.0f), length, WorkloadValues{{work}}.digest(), 1, start + i * length});
