@@ -94,6 +94,13 @@ std::variant<std::vector<WorkerResult>, SeriesFailure> run_worker_series(WorkerP
                                                (said.empty() ? "" : ": " + said)};
     }
   }
+  const bool others_ended =
+      std::any_of(ends.begin(), ends.end(), [](const WorkerEnd& end) { return end.ended_by_parent; });
+  for (std::size_t i = 0; i < cpus.size(); ++i) {
+    if (others_ended && !ends[i].ended_by_parent)
+      return SeriesFailure{failure_status, worker_name(first_number + static_cast<int>(i), cpus[i]) +
+                                               " ended before the others without its records"};
+  }
   for (std::size_t i = 0; i < cpus.size(); ++i) {
     std::string problem;
     auto runs = parse_worker_records(ends[i].output, problem);

@@ -27,9 +27,15 @@ class PlatformWorkers final : public WorkerProcesses {
   }
 
   // A worker is ready when its first byte (a line end) has come.
+  // One that ends first never is: the others are let go without a release
+  // (their input closed, they end at once) and only it is reported.
   bool wait_ready() override {
-    for (const int child : children_) {
-      if (!platform_.wait_child_output(child, 1)) return false;
+    for (std::size_t i = 0; i < children_.size(); ++i) {
+      if (!platform_.wait_child_output(children_[i], 1)) {
+        not_ready_ = i;
+        for (const int child : children_) platform_.close_child_input(child);
+        return false;
+      }
     }
     return true;
   }
@@ -80,7 +86,7 @@ class PlatformWorkers final : public WorkerProcesses {
       } else {
         worker.status = end.code;
       }
-      worker.ended_by_parent = victims[i];
+      worker.ended_by_parent = not_ready_ ? i != *not_ready_ : victims[i];
       worker.max_resident_kib = end.max_resident_kib;
       ends.push_back(std::move(worker));
     }
@@ -98,6 +104,7 @@ class PlatformWorkers final : public WorkerProcesses {
   platform::Platform& platform_;
   std::string program_;
   std::vector<int> children_;
+  std::optional<std::size_t> not_ready_;
   bool finished_ = false;
 };
 

@@ -233,5 +233,67 @@ TEST(RunJobs, RefusesMoreWorkersThanAllowedCpusBeforeStartingAny) {
   EXPECT_TRUE(run.cpus.empty());
 }
 
+// The real worker processes over the fake platform's scripted children.
+class ChildWorkers : public testing::Test {
+ protected:
+  platform::FakeChild child(std::string output, platform::ChildEnd end = {}) {
+    platform::FakeChild scripted;
+    scripted.output = std::move(output);
+    scripted.end = std::move(end);
+    return scripted;
+  }
+
+  int run(int jobs) {
+    MeasureOptions options;
+    options.jobs = jobs;
+    options.runs = 4;
+    return run_jobs(fake, options);
+  }
+
+  [[nodiscard]] std::vector<std::string> child_events() const {
+    std::vector<std::string> events;
+    for (const std::string& event : fake.events) {
+      if (event.find("child") != std::string::npos) events.push_back(event);
+    }
+    return events;
+  }
+
+  FakePlatform fake;
+};
+
+TEST_F(ChildWorkers, ReleasesEveryWorkerOnlyWhenAllAreReadyPinnedToItsCpu) {
+  fake.child_script = {child(records(0, 100 * ms, 4)), child(records(0, 100 * ms, 4)),
+                       child(records(0, 100 * ms, 4))};
+  ASSERT_EQ(run(2), 0) << fake.error_output;
+  ASSERT_EQ(fake.started_children.size(), 3u);
+  EXPECT_EQ(fake.started_children[0].cpu, 0);
+  EXPECT_EQ(fake.started_children[2].cpu, 1);
+  EXPECT_EQ(fake.started_children[1].program, fake.own_executable());
+  EXPECT_EQ(fake.started_children[1].arguments, (std::vector<std::string>{"--jobs-worker", "--runs", "4"}));
+  EXPECT_EQ(child_events(),
+            (std::vector<std::string>{"start_child", "send_to_child:0:x", "start_child", "start_child",
+                                      "send_to_child:1:x", "send_to_child:2:x"}));
+}
+
+TEST_F(ChildWorkers, OneThatEndsBeforeItIsReadyIsNamedAndTheOthersAreLetGo) {
+  platform::ChildEnd crashed{platform::ChildEnd::Kind::Signalled, 11,
+                             "killed by signal 11 (Segmentation fault)"};
+  platform::ChildEnd let_go{platform::ChildEnd::Kind::Exited, 2, "exited with status 2"};
+  fake.child_script = {child(records(0, 100 * ms, 4)), child("\n", let_go), child("", crashed)};
+  EXPECT_EQ(run(2), 255);
+  EXPECT_EQ(fake.error_output, "ferrowick: worker 2 on CPU 1 was ended by signal 11 (Segmentation fault)\n");
+  const std::vector<std::string> events = child_events();
+  EXPECT_EQ(std::count(events.begin(), events.end(), "send_to_child:1:x"), 0) << "released without all ready";
+  EXPECT_EQ(std::count(events.begin(), events.end(), "close_child_input:1"), 1);
+}
+
+TEST_F(ChildWorkers, AFailedWorkerEndsTheOthersAndIsTheOneNamed) {
+  platform::ChildEnd killed{platform::ChildEnd::Kind::Signalled, 9, "killed by signal 9 (Killed)"};
+  fake.child_script = {child(records(0, 100 * ms, 4)), child("\n", killed), child("\n", killed)};
+  EXPECT_EQ(run(2), 255);
+  EXPECT_EQ(fake.error_output, "ferrowick: worker 1 on CPU 0 was ended by signal 9 (Killed)\n");
+  EXPECT_EQ(child_events().back(), "end_children");
+}
+
 }  // namespace
 }  // namespace ferrowick::cli
