@@ -55,18 +55,19 @@ grep -q "^ferrowick: --jobs 2: more workers than the 1 CPU this process may run 
 
 # --- a worker killed mid-series ----------------------------------------------------
 # In a session of its own, so that what is left of it can be found by the
-# session id. The last child to appear is a worker of the series together.
-setsid "$BIN" --jobs "$jobs" --runs 400 < /dev/null > "$WORK/out" 2> "$WORK/err" &
+# session id. Two children at once are workers of the series together, which
+# starts once the reference's runs (a few seconds) are over.
+setsid "$BIN" --jobs "$jobs" --runs 40 < /dev/null > "$WORK/out" 2> "$WORK/err" &
 parent=$!
 victim=""
-for _ in $(seq 1 600); do
+for _ in $(seq 1 3000); do
   children=$(pgrep -P "$parent" || true)
   if [ "$(echo "$children" | grep -c .)" -ge "$jobs" ] && [ "$jobs" -ge 2 ]; then
     victim=$(echo "$children" | tail -n 1)
     break
   fi
   [ "$jobs" = 1 ] && [ -n "$children" ] && victim=$children && break
-  sleep 0.05
+  sleep 0.02
 done
 [ -n "$victim" ] || fail "no worker appeared"
 kill -KILL "$victim"
