@@ -5,11 +5,13 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <span>
 #include <string>
 #include <vector>
 
 #include "cli/arguments.h"
+#include "error/error.h"
 #include "numeric/value.h"
 #include "platform/platform.h"
 
@@ -30,6 +32,7 @@ struct RunRecord {
   Single classic;                // end minus start of the time of day, as the classic run prints it
   std::int64_t nanoseconds = 0;  // the same interval on the monotonic clock
   WorkloadValues workload;
+  int process = 1;  // which process ran it, from 1
 };
 
 // One run as the program makes it from start-up: fresh variables, the pool
@@ -40,10 +43,23 @@ RunRecord run_from_startup_state(platform::Platform& platform, std::span<std::by
 
 using RunOnce = std::function<RunRecord()>;
 
-// The warm-up runs, then the timed runs, in that order. While they run and
-// standard error is a terminal, one line there says how far it has got; it
-// is erased at the end.
-std::vector<RunRecord> run_series(platform::Platform& platform, const MeasureOptions& options,
-                                  const RunOnce& run_once);
+// A run-time error that ended a series.
+struct RunFailure {
+  std::string run;  // the run it ended, as reports name it: "warm-up 2", "run 3"
+  std::uint16_t code = 0;
+  CallSite site;
+};
+
+struct Series {
+  std::vector<RunRecord> records;                               // warm-ups first, in the order run
+  platform::StopRequest stopped = platform::StopRequest::None;  // what cut it short
+  std::optional<RunFailure> failure;
+};
+
+// The warm-up runs, then the timed runs, in that order, until all are done, a
+// stop is requested (checked after each run) or a run-time error ends one.
+// While they run and standard error is a terminal, one line there, cut to
+// its width, says how far it has got; it is erased however the series ends.
+Series run_series(platform::Platform& platform, const MeasureOptions& options, const RunOnce& run_once);
 
 }  // namespace ferrowick::cli

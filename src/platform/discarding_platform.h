@@ -47,6 +47,17 @@ class DiscardingPlatform final : public Platform {
   SystemFacts system_facts() override { return {}; }
   bool stderr_is_terminal() override { return false; }
   void write_error_output(std::string_view) override {}
+  WriteResult write_stream(StandardStream, std::string_view) override { return {}; }
+  [[noreturn]] void end_by_broken_pipe() override;
+  void catch_stop_requests() override {}
+  StopRequest stop_request() override { return StopRequest::None; }
+  void note_progress_width(std::size_t) override {}
+  int terminal_columns(StandardStream) override { return 0; }
+  bool locale_is_utf8() override { return false; }
+  std::optional<std::string> check_output_file(const std::string&) override { return std::nullopt; }
+  std::optional<std::string> write_file_whole(const std::string&, std::string_view) override {
+    return std::nullopt;
+  }
 
   // Bytes written to standard output so far.
   [[nodiscard]] std::size_t discarded_bytes() const noexcept { return discarded_; }

@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <deque>
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -19,6 +20,10 @@ namespace ferrowick::platform {
 struct FakeExit {
   int status = 0;
 };
+
+// The status a shell reports for a process that SIGPIPE ended; the fake's
+// end_by_broken_pipe throws it as a FakeExit.
+inline constexpr int broken_pipe_status = 141;
 
 class FakePlatform final : public Platform {
  public:
@@ -37,6 +42,17 @@ class FakePlatform final : public Platform {
   std::deque<std::int64_t> monotonic_times;   // monotonic readings in ns; last one repeats
   SystemFacts facts{"Fake CPU @ 1.00GHz", 4, "6.1.0-fake"};
   bool stderr_terminal = false;
+  int stderr_width = 0;  // terminal_columns
+  int stdout_width = 0;
+  bool utf8_locale = false;
+  // What writes through write_stream come to; a failed or broken write
+  // records nothing.
+  WriteResult output_write;
+  WriteResult error_write;
+  StopRequest stop = StopRequest::None;  // a test sets it to ask for a stop
+  // Paths check_output_file refuses, with the reason; files written whole.
+  std::map<std::string, std::string> refused_paths;
+  std::map<std::string, std::string> files;
 
   // ---- record --------------------------------------------------------------
   std::string output;               // every byte of write_output, in order
@@ -56,6 +72,8 @@ class FakePlatform final : public Platform {
   int flushes = 0;  // flush_output calls
   int writes = 0;   // writes that reached standard output
   std::optional<int> exit_status;
+  bool stop_requests_caught = false;
+  std::size_t progress_width = 0;  // as last noted
 
   // The characters of one screen row as drawn, trailing blanks kept.
   [[nodiscard]] std::string screen_row(int row) const;
@@ -96,6 +114,15 @@ class FakePlatform final : public Platform {
   SystemFacts system_facts() override;
   bool stderr_is_terminal() override;
   void write_error_output(std::string_view bytes) override;
+  WriteResult write_stream(StandardStream stream, std::string_view bytes) override;
+  [[noreturn]] void end_by_broken_pipe() override;
+  void catch_stop_requests() override;
+  StopRequest stop_request() override;
+  void note_progress_width(std::size_t columns) override;
+  int terminal_columns(StandardStream stream) override;
+  bool locale_is_utf8() override;
+  std::optional<std::string> check_output_file(const std::string& path) override;
+  std::optional<std::string> write_file_whole(const std::string& path, std::string_view bytes) override;
 
  private:
   void write(const std::string& bytes);
