@@ -24,7 +24,7 @@ row "background run (&) with output redirected" "status $status, $(state)" $ok
 
 # ---- Ctrl-C: the run in progress finishes, then the report ------------------
 start sh -c 'exec "$0" --runs 500 > "$1"' "$BIN" "$WORK/report"
-until_shown "ferrowick: run 3 of 500"
+until_shown "s left"  # a run is done
 during=$(pane_tty_settings)
 keys C-c
 status=$(status_now)
@@ -35,7 +35,7 @@ ok=0
 row "Ctrl-C after a few runs" "status $status, '${header#*: }'" $ok
 
 start sh -c 'exec "$0" --runs 500 --json > "$1"' "$BIN" "$WORK/report"
-until_shown "ferrowick: run 2 of 500"
+until_shown "s left"
 kill -INT "$PID"; sleep 0.02; kill -INT "$PID"  # two signals, not one pending
 # Ended by SIGINT itself, so the wrapping shell takes it as its own Ctrl-C
 # and ends too: there is no status to read, only a process gone at once.
@@ -45,26 +45,28 @@ row "a second Ctrl-C ends at once" "$ended, $(wc -c < "$WORK/report") bytes of r
 
 # ---- SIGTERM: the same, and the progress line is gone -----------------------
 start sh -c 'exec "$0" --runs 500 > "$1"' "$BIN" "$WORK/report"
-until_shown "ferrowick: run 2 of 500"
+until_shown "s left"
 kill -TERM "$PID"
 status=$(status_now)
 ok=0; [ "$status" = 143 ] && blank_screen && grep -q "interrupted after" "$WORK/report" && ok=1
 row "SIGTERM during the series" "status $status, $(blank_screen && echo blank || echo 'line left')" $ok
 
 # ---- Ctrl-Z, then fg ----------------------------------------------------------
-start sh -c 'exec "$0" --runs 4 > "$1"' "$BIN" "$WORK/report"
-until_shown "ferrowick: run 2 of 4"
+start sh -c 'exec "$0" --runs 20 > "$1"' "$BIN" "$WORK/report"
+until_shown "s left"
 keys C-z
 until_file "$WORK/stopped"
 stopped_same=$(cmp -s "$WORK/stty.before" "$WORK/stty.stopped" && echo same || echo changed)
 touch "$WORK/resume"
 status=$(status_now)
-ok=0; [ "$stopped_same" = same ] && [ "$status" = 0 ] && grep -q "^Runs:             4$" "$WORK/report" && restored && ok=1
+ok=0; [ "$stopped_same" = same ] && [ "$status" = 0 ] && grep -q "^Runs:             20$" "$WORK/report" && restored && ok=1
 row "Ctrl-Z, then fg" "stopped: stty $stopped_same, then status $status" $ok
 
 # ---- a 40-column window --------------------------------------------------------
-start_pane 40 25 sh -c 'exec "$0" --runs 5 > "$1"' "$BIN" "$WORK/report"
-wait_for "ferrowick: run 2 of 5"
+tmux -L "$SOCK" kill-server 2>/dev/null || true
+rm -f "$WORK/status"
+start_pane 40 25 sh -c 'exec "$0" --runs 20 > "$1"' "$BIN" "$WORK/report"
+wait_for "s elapsed,"  # cut: the whole line is wider than 40 columns
 line=$(plain_row 1)
 second=$(plain_row 2)
 status=$(wait_exit 120)
