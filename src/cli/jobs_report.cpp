@@ -92,7 +92,8 @@ Json summary_json(const Summary& summary) {
           {"stddev", summary.standard_deviation},
           {"max", summary.maximum},
           {"p95", summary.percentile_95},
-          {"max_over_min", summary.spread},
+          {"iqr_over_median", summary.iqr_over_median},
+          {"busy_threshold", busy_threshold},
           {"busy_warning", summary.busy()}};
 }
 
@@ -228,6 +229,7 @@ std::string jobs_json_report(const JobsReport& report) {
   out["program"] = "ferrowick";
   out["version"] = program_version;
   out["label"] = nullptr;
+  out["measured_at"] = nullptr;
   out["build"] = {{"type", report.build.type},
                   {"compiler", report.build.compiler},
                   {"compiler_version", report.build.compiler_version}};

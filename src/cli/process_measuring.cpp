@@ -25,8 +25,12 @@ int measure_in_processes(platform::Platform& platform, const MeasureOptions& opt
   }
   if (!series.records.empty() && !std::all_of(series.records.begin(), series.records.end(),
                                               [](const RunRecord& record) { return record.warmup; })) {
-    const MeasurementReport report{series.records, build_info(), platform.system_facts(), options.processes};
-    platform.write_output(options.json ? json_report(report) : text_report(report));
+    const MeasurementReport report{series.records, build_info(),       platform.system_facts(),
+                                   options.runs,   series.interrupted, options.processes};
+    const bool unicode = platform.stdout_is_console() && platform.locale_is_utf8();
+    const int columns = platform.terminal_columns(platform::StandardStream::Output);
+    platform.write_output(options.json ? json_report(report)
+                                       : text_report(report, {columns > 0 ? columns : 80, unicode}));
     const std::vector<std::string> other = runs_with_other_work(series.records);
     if (!other.empty()) {
       platform.write_error_output("ferrowick: " + other.front() +

@@ -14,6 +14,15 @@
 namespace ferrowick::cli {
 namespace {
 
+MeasureOptions spread(int runs, int warmups, bool json, int processes) {
+  MeasureOptions options;
+  options.runs = runs;
+  options.warmup_runs = warmups;
+  options.json = json;
+  options.processes = processes;
+  return options;
+}
+
 using platform::ChildEnd;
 using platform::FakeChild;
 using platform::FakeExit;
@@ -33,7 +42,7 @@ TEST(Processes, ShareTheRunsAsEquallyAsTheyDivide) {
 }
 
 TEST(Processes, AChildIsAskedForItsShareAsOneProcessWithAJsonReport) {
-  MeasureOptions options{12, 2, false, 3};
+  MeasureOptions options = spread(12, 2, false, 3);
   EXPECT_EQ(child_arguments(options, 4),
             (std::vector<std::string>{"--processes", "1", "--runs", "4", "--warmup", "2", "--json"}));
   options.warmup_runs = 0;
@@ -142,12 +151,12 @@ class ParentProcess : public testing::Test {
 
 TEST_F(ParentProcess, StartsItselfOnceAProcessAndMergesTheirRunsInOrder) {
   fake.child_script = {reporting({1, 2}), reporting({3, 4}), reporting({5})};
-  EXPECT_EQ(measure({5, 1, true, 3}), 0);
+  EXPECT_EQ(measure(spread(5, 1, true, 3)), 0);
   ASSERT_EQ(fake.started_children.size(), 3U);
   const int expected_runs[] = {2, 2, 1};
   for (std::size_t i = 0; i < 3; ++i) {
     EXPECT_EQ(fake.started_children[i].program, "/fake/ferrowick");
-    EXPECT_EQ(fake.started_children[i].arguments, child_arguments({5, 1, true, 3}, expected_runs[i]));
+    EXPECT_EQ(fake.started_children[i].arguments, child_arguments(spread(5, 1, true, 3), expected_runs[i]));
   }
   // The merged report: five runs numbered in order, each with its process.
   for (int run = 1; run <= 5; ++run) {
@@ -183,7 +192,7 @@ TEST_F(ParentProcess, AFailedOrKilledChildEndsTheOthersWithStatus255) {
     FakePlatform fresh;
     fake = fresh;
     fake.child_script = {reporting({1, 2}), c.second, reporting({5, 6})};
-    EXPECT_EQ(measure({6, 0, false, 3}), 255) << c.message;
+    EXPECT_EQ(measure(spread(6, 0, false, 3)), 255) << c.message;
     EXPECT_EQ(fake.error_output, c.message);
     EXPECT_EQ(fake.output, "") << "no report";
     EXPECT_EQ(fake.started_children.size(), 2U) << "the third was started";
@@ -200,7 +209,7 @@ TEST_F(ParentProcess, ASignalStopsTheChildAfterItsRunAndReportsWhatFinished) {
     fake = fresh;
     fake.child_script = {reporting({10, 20}), reporting({30}, status, true), reporting({50, 60})};
     fake.child_script[1].signal_while_waited = true;
-    EXPECT_EQ(measure({6, 0, true, 3}), status);
+    EXPECT_EQ(measure(spread(6, 0, true, 3)), status);
     EXPECT_EQ(fake.child_interrupts, 1);
     EXPECT_EQ(fake.started_children.size(), 2U);
     EXPECT_NE(fake.output.find(R"({"run":3,"process":2)"), std::string::npos) << fake.output;

@@ -15,10 +15,13 @@ grep -aq __asan_init "$BIN" && sanitized=1
 status=0
 "$BIN" --jobs "$jobs" --runs 2 --json < /dev/null > "$WORK/json" 2> "$WORK/err" || status=$?
 [ "$status" = 0 ] && [ ! -s "$WORK/err" ] || fail "--jobs $jobs: status $status, error '$(cat "$WORK/err")'"
-python3 - "$WORK/json" "$jobs" "$sanitized" <<'PY' || fail "JSON report: see above"
+schema=$(dirname "$0")/../../docs/ferrowick-report.schema.json
+python3 - "$WORK/json" "$jobs" "$sanitized" "$schema" <<'PY' || fail "JSON report: see above"
 import json, sys
+import jsonschema
 report = json.load(open(sys.argv[1]))
 jobs, sanitized = int(sys.argv[2]), sys.argv[3] == "1"
+jsonschema.Draft7Validator(json.load(open(sys.argv[4]))).validate(report)
 assert report["jobs"] == jobs, report["jobs"]
 workers = report["workers"]
 cpus = [worker["cpu"] for worker in workers]

@@ -24,7 +24,7 @@ PY
 "$BIN" --processes 2 --runs 4 --warmup 1 < /dev/null > "$WORK/text" 2> "$WORK/err" || fail "text: status $?"
 grep -q "^ferrowick .*: 4 runs in 2 processes after 1 warm-up run in each$" "$WORK/text" ||
   fail "header: $(head -n 1 "$WORK/text")"
-grep -Eq '^Spread: +[0-9.]+% between processes \(of their means\), [0-9.]+% within them$' "$WORK/text" ||
+grep -Eq '^Processes: +[0-9.]+% between processes \(of their means\), [0-9.]+% within them$' "$WORK/text" ||
   fail "no spread line in: $(cat "$WORK/text")"
 
 # --- a child killed mid-series ------------------------------------------------
