@@ -21,6 +21,12 @@ for sig in TERM HUP QUIT SEGV ABRT BUS FPE; do
   done
 done
 
+# A stack overflow leaves no stack for the handler's frame: it runs on its own.
+start "${OVERFLOW_STACK:?the stack-overflow tool (the build sets OVERFLOW_STACK)}"
+status=$(status_now)
+ok=0; [ "$status" = 139 ] && restored && ok=1
+row "stack overflow on the screen" "status $status, $(state)" $ok
+
 start "$BIN"
 until_shown "Result:"
 kill -TERM "$PID"; kill -TERM "$PID"; kill -HUP "$PID"

@@ -91,31 +91,61 @@ void signal_divide_fault(int code) {
   (void)::syscall(SYS_rt_tgsigqueueinfo, ::getpid(), ::syscall(SYS_gettid), SIGFPE, &info);
 }
 
-TEST(LinuxPlatform, DivideFaultsEndTheBodyAndLeaveTheTrapUsable) {
-  LinuxPlatform& linux = platform();
-  linux.install_divide_fault_handler();
+// A body that notes how far it got around a divide fault with the code given.
+struct FaultingBody {
+  int code = FPE_INTDIV;
   int reached = 0;
-  auto faulting = [](void* context) {
-    *static_cast<int*>(context) = 1;
-    signal_divide_fault(FPE_INTDIV);
-    *static_cast<int*>(context) = 2;
-  };
-  auto float_faulting = [](void* context) {
-    *static_cast<int*>(context) = 4;
-    signal_divide_fault(FPE_FLTDIV);
-    *static_cast<int*>(context) = 5;
-  };
-  EXPECT_FALSE(linux.run_trapping_divide_faults(float_faulting, &reached));
-  EXPECT_EQ(reached, 4);
-  EXPECT_FALSE(linux.run_trapping_divide_faults(faulting, &reached));
-  EXPECT_EQ(reached, 1);
-  EXPECT_TRUE(
-      linux.run_trapping_divide_faults([](void* context) { *static_cast<int*>(context) = 3; }, &reached));
-  EXPECT_EQ(reached, 3);
-  auto throwing = [](void*) { throw std::runtime_error("passes through"); };
-  EXPECT_THROW(linux.run_trapping_divide_faults(throwing, nullptr), std::runtime_error);
-  EXPECT_FALSE(linux.run_trapping_divide_faults(faulting, &reached));  // a second fault after all that
-  linux.restore_divide_fault_handler();
+};
+void fault_in_body(void* context) {
+  auto& body = *static_cast<FaultingBody*>(context);
+  body.reached = 1;
+  signal_divide_fault(body.code);
+  body.reached = 2;
+}
+// The ending the fault calls, in the death test's child: the status says how
+// far the body got (41: to the fault and not past it).
+void end_with_progress(void* context) { std::_Exit(40 + static_cast<FaultingBody*>(context)->reached); }
+void fault_again(void*) { signal_divide_fault(FPE_INTDIV); }
+
+TEST(LinuxPlatformDeathTest, ADivideFaultEndsInPlaceThroughTheGivenEnding) {
+  for (const int code : {FPE_INTDIV, FPE_FLTDIV}) {
+    EXPECT_EXIT(
+        {
+          LinuxPlatform linux;
+          linux.install_divide_fault_handler();
+          FaultingBody body{code};
+          linux.run_trapping_divide_faults(fault_in_body, end_with_progress, &body);
+          std::_Exit(0);
+        },
+        testing::ExitedWithCode(41), "")
+        << "si_code " << code;
+  }
+  // A fault while the ending runs, and one after the body has returned or
+  // thrown, are crashes: the process ends by SIGFPE.
+  EXPECT_EXIT(
+      {
+        LinuxPlatform linux;
+        linux.install_divide_fault_handler();
+        FaultingBody body;
+        linux.run_trapping_divide_faults(fault_in_body, fault_again, &body);
+        std::_Exit(0);
+      },
+      testing::KilledBySignal(SIGFPE), "");
+  EXPECT_EXIT(
+      {
+        LinuxPlatform linux;
+        linux.install_divide_fault_handler();
+        FaultingBody body;
+        linux.run_trapping_divide_faults([](void*) {}, end_with_progress, &body);
+        try {
+          linux.run_trapping_divide_faults([](void*) { throw std::runtime_error("passes through"); },
+                                           end_with_progress, &body);
+        } catch (const std::runtime_error&) {
+          signal_divide_fault(FPE_INTDIV);
+        }
+        std::_Exit(0);
+      },
+      testing::KilledBySignal(SIGFPE), "");
 }
 
 // A SIGFPE that another process sent, or the program itself with raise, is
@@ -134,8 +164,8 @@ TEST(LinuxPlatformDeathTest, ASentSigfpeEndsTheProcessByThatSignal) {
         {
           LinuxPlatform linux;
           linux.install_divide_fault_handler();
-          (void)linux.run_trapping_divide_faults([](void* send) { reinterpret_cast<void (*)()>(send)(); },
-                                                 reinterpret_cast<void*>(sender.send));
+          linux.run_trapping_divide_faults([](void* send) { reinterpret_cast<void (*)()>(send)(); },
+                                           end_with_progress, reinterpret_cast<void*>(sender.send));
           std::_Exit(0);
         },
         testing::KilledBySignal(SIGFPE), "")

@@ -126,8 +126,9 @@ void LinuxPlatform::ignore_break_requests() { signals::ignore_break_requests(); 
 void LinuxPlatform::restore_break_requests() { signals::restore_break_requests(); }
 void LinuxPlatform::install_divide_fault_handler() { signals::install_divide_fault_handler(); }
 void LinuxPlatform::restore_divide_fault_handler() { signals::restore_divide_fault_handler(); }
-bool LinuxPlatform::run_trapping_divide_faults(void (*body)(void*), void* context) {
-  return signals::run_trapping_divide_faults(body, context);
+void LinuxPlatform::run_trapping_divide_faults(void (*body)(void*), void (*end_by_fault)(void*),
+                                               void* context) {
+  signals::run_trapping_divide_faults(body, end_by_fault, context);
 }
 
 // ---- output --------------------------------------------------------------
