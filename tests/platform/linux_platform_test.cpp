@@ -228,6 +228,29 @@ TEST(LinuxPlatform, RedirectedInputIsReadByteByByteUntilItsEnd) {
   EXPECT_EQ(failing.read_input_byte(), std::nullopt);
 }
 
+// A non-blocking descriptor from the parent that is only empty for the
+// moment (EAGAIN) is not the end: the platform sleeps in poll until more
+// comes, and the key that follows is read.
+std::vector<int> input_poll_timeouts;
+int input_ready(int, int, int timeout_ms) {
+  input_poll_timeouts.push_back(timeout_ms);
+  return sys::input::ready;
+}
+
+TEST(LinuxPlatform, RedirectedInputEmptyForTheMomentIsWaitedFor) {
+  struct Restore {
+    ~Restore() { sys::io_calls() = sys::default_io_calls(); }
+  } restore;
+  sys::io_calls().read = scripted_read;
+  sys::io_calls().poll_input = input_ready;
+  read_steps = {{"", EAGAIN}, {"", EAGAIN}, {"k"}, {""}};
+  input_poll_timeouts.clear();
+  LinuxPlatform waiting;
+  EXPECT_EQ(waiting.read_input_byte(), std::optional<std::uint8_t>('k'));
+  EXPECT_EQ(input_poll_timeouts, (std::vector<int>{-1, -1}));
+  EXPECT_EQ(waiting.read_input_byte(), std::nullopt);
+}
+
 }  // namespace
 }  // namespace ferrowick::platform
 
@@ -365,6 +388,28 @@ TEST_F(ScriptedKeyboard, HalfASequenceBeforeTheEndStillGivesItsKeys) {
   EXPECT_EQ(linux.wait_key(), std::optional<KeyPress>(KeyPress{27, 0}));
   EXPECT_EQ(linux.wait_key(), std::optional<KeyPress>(KeyPress{'[', 0}));
   EXPECT_EQ(linux.wait_key(), std::nullopt);
+}
+
+// The exit prompt's wait sleeps in poll until a key comes: the key arrives
+// while a poll waits, so a wait made of polls that return at once (timeout
+// 0) finds nothing, and would spin a whole core.
+int zero_polls = 0;
+bool key_arrived = false;
+int key_to_a_waiting_poll(int, int, int timeout_ms) {
+  if (timeout_ms != 0) key_arrived = true;
+  if (key_arrived) return keyboard.empty() ? 0 : sys::input::ready;
+  if (++zero_polls > 1000) return sys::input::ended;  // spinning: end the wait
+  return 0;
+}
+
+TEST_F(ScriptedKeyboard, AKeyWaitSleepsInTheKernelUntilTheKey) {
+  sys::io_calls().poll_input = key_to_a_waiting_poll;
+  keyboard = {{ready, "y"}};
+  zero_polls = 0;
+  key_arrived = false;
+  LinuxPlatform linux;
+  EXPECT_EQ(linux.wait_key(), std::optional<KeyPress>(KeyPress{'y', 0}));
+  EXPECT_LE(zero_polls, 2);
 }
 
 TEST_F(ScriptedKeyboard, EscapeAloneEndsAWaitAfterTheShortPause) {
