@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/syscall.h>
+#include <sys/utsname.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -14,6 +15,7 @@
 #include <stdexcept>
 #include <string>
 #include <tuple>
+#include <vector>
 
 #include "clock/clock.h"
 #include "platform/linux/sys_io.h"
@@ -75,10 +77,34 @@ TEST(TimeOfDay, HundredthsAreTruncatedAndEveryReadingLiesBeforeMidnight) {
   }
 }
 
-TEST(LinuxPlatform, ReportsAVersionNewerThanTheOldestUsable) {
-  const OsVersion version = platform().os_version();
-  EXPECT_GE(version.major, 10);
-  EXPECT_GE(version.minor, 0);
+TEST(LinuxPlatform, TheVersionIsTheKernelsMovedUpByTen) {
+  const struct {
+    const char* release;
+    int major, minor;
+  } cases[] = {
+      {"6.1.0-18-amd64", 16, 1},
+      {"5.15.153.1-microsoft-standard-WSL2", 15, 15},
+      {"4.19", 14, 19},
+      {"3", 13, 0},
+      {"2.6.32", 12, 6},
+      {"6.x", 16, 0},
+      {"", 10, 0},
+      {"linux", 10, 0},
+      {"-1.2", 10, 0},
+      {"1001.0", 10, 0},
+  };
+  for (const auto& c : cases) {
+    const OsVersion version = os_version_from_release(c.release);
+    EXPECT_EQ(std::tie(version.major, version.minor), std::tie(c.major, c.minor)) << c.release;
+  }
+  // The running kernel's, read (not the 10.0 of a release that says nothing):
+  // every Linux kernel is 1.0 or newer.
+  utsname names{};
+  ASSERT_EQ(::uname(&names), 0);
+  const OsVersion running = platform().os_version();
+  const OsVersion expected = os_version_from_release(names.release);
+  EXPECT_EQ(std::tie(running.major, running.minor), std::tie(expected.major, expected.minor));
+  EXPECT_GT(running.major, 10);
 }
 
 // A SIGFPE as the kernel delivers it for a divide fault, with the fault's

@@ -76,14 +76,8 @@ void LinuxPlatform::restore_terminal() {
 
 // ---- start-up facts --------------------------------------------------------
 
-OsVersion LinuxPlatform::os_version() {
-  // Start-up compares against the old scale, where 2.10 is the oldest usable
-  // system; every Linux kernel is newer than that, so the kernel's own
-  // version is moved up by 10 and still tells kernels apart.
-  OsVersion version{10, 0};
-  utsname names{};
-  if (::uname(&names) != 0) return version;
-  const std::string_view release(names.release);
+OsVersion os_version_from_release(std::string_view release) {
+  const OsVersion version{10, 0};
   int major = 0;
   int minor = 0;
   const char* end = release.data() + release.size();
@@ -93,6 +87,12 @@ OsVersion LinuxPlatform::os_version() {
     if (std::from_chars(parsed.ptr + 1, end, minor).ec != std::errc{} || minor < 0 || minor > 1000) minor = 0;
   }
   return OsVersion{10 + major, minor};
+}
+
+OsVersion LinuxPlatform::os_version() {
+  utsname names{};
+  if (::uname(&names) != 0) return OsVersion{10, 0};
+  return os_version_from_release(names.release);
 }
 
 MemoryRegion LinuxPlatform::obtain_memory(std::size_t max_bytes) {
