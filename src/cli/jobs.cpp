@@ -10,6 +10,9 @@ namespace {
 
 constexpr int usage_status = 2;
 constexpr int failure_status = 255;
+// As after the signal that asked for the stop.
+constexpr int interrupt_status = 130;
+constexpr int terminate_status = 143;
 
 std::string worker_name(int number, int cpu) {
   return (number == 0 ? std::string("the single-core reference") : "worker " + std::to_string(number)) +
@@ -129,9 +132,16 @@ int run_jobs(platform::Platform& platform, const MeasureOptions& options,
     platform.write_error_output("ferrowick: " + failure.message + "\n");
     return failure.status;
   };
+  // Ctrl-C, SIGTERM or SIGHUP: the workers stop after their run in progress
+  // and the report has what they did; with nothing to compare, no report.
+  const auto stopped_status = [&platform] {
+    return platform.stop_request() == platform::StopRequest::Interrupt ? interrupt_status : terminate_status;
+  };
+  platform.catch_stop_requests();
   {
     const std::unique_ptr<WorkerProcesses> alone = make_processes();
     auto reference = run_worker_series(*alone, std::span(plan.placement.order).first(1), 0, options);
+    if (platform.stop_request() != platform::StopRequest::None) return stopped_status();
     if (const auto* failure = std::get_if<SeriesFailure>(&reference)) return fail(*failure);
     report.reference = std::move(std::get<std::vector<WorkerResult>>(reference).front());
   }
@@ -139,16 +149,25 @@ int run_jobs(platform::Platform& platform, const MeasureOptions& options,
     const std::unique_ptr<WorkerProcesses> together = make_processes();
     auto series = run_worker_series(
         *together, std::span(plan.placement.order).first(static_cast<std::size_t>(plan.workers)), 1, options);
-    if (const auto* failure = std::get_if<SeriesFailure>(&series)) return fail(*failure);
+    report.interrupted = platform.stop_request() != platform::StopRequest::None;
+    if (const auto* failure = std::get_if<SeriesFailure>(&series))
+      return report.interrupted ? stopped_status() : fail(*failure);
     report.workers = std::move(std::get<std::vector<WorkerResult>>(series));
   }
+  const auto timed = [](const WorkerResult& worker) {
+    return std::any_of(worker.runs.begin(), worker.runs.end(),
+                       [](const WorkerRun& run) { return !run.warmup; });
+  };
+  if (!timed(report.reference) || !std::all_of(report.workers.begin(), report.workers.end(), timed))
+    return report.interrupted ? stopped_status()
+                              : fail({failure_status, "a worker handed back no timed run"});
   report.build = build_info();
   report.system = platform.system_facts();
   platform.write_output(options.json ? jobs_json_report(report) : jobs_text_report(report));
   if (const auto other = other_work_message(report)) {
     return fail({failure_status, *other + ": this machine or this build does not compute as it should"});
   }
-  return 0;
+  return report.interrupted ? stopped_status() : 0;
 }
 
 }  // namespace ferrowick::cli

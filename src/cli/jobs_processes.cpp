@@ -40,8 +40,16 @@ class PlatformWorkers final : public WorkerProcesses {
     return true;
   }
 
+  // After a stop request the workers are let go unreleased instead.
   void release() override {
-    for (const int child : children_) (void)platform_.send_to_child(child, "x");
+    const bool stopped = platform_.stop_request() != platform::StopRequest::None;
+    for (const int child : children_) {
+      if (stopped) {
+        platform_.close_child_input(child);
+      } else {
+        (void)platform_.send_to_child(child, "x");
+      }
+    }
   }
 
   std::vector<WorkerEnd> finish() override {
@@ -52,15 +60,13 @@ class PlatformWorkers final : public WorkerProcesses {
     while (left > 0) {
       const std::optional<int> child = platform_.wait_child();
       if (!child) {
-        // A signal cut the wait: the workers, in process groups of their
-        // own, are asked to stop too; a second one (or nothing left to wait
-        // for) ends them.
-        if (interrupted) {
-          platform_.end_children();
-          break;
+        // A signal cut the wait. A stop request goes on to the workers, in
+        // process groups of their own: each ends after its run in progress
+        // with the runs it has done.
+        if (!interrupted && platform_.stop_request() != platform::StopRequest::None) {
+          interrupted = true;
+          platform_.interrupt_children();
         }
-        interrupted = true;
-        platform_.interrupt_children();
         continue;
       }
       const auto at = std::find(children_.begin(), children_.end(), *child);

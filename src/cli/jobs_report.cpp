@@ -159,7 +159,9 @@ std::string jobs_text_report(const JobsReport& report) {
                     " each";
   if (report.warmup_runs > 0)
     out += " after " + plural(static_cast<std::size_t>(report.warmup_runs), "warm-up run", "warm-up runs");
-  out += ", and the same alone first\n\n";
+  out += ", and the same alone first\n";
+  if (report.interrupted) out += "Interrupted: the runs each worker finished before it was asked to stop.\n";
+  out += "\n";
   out += "  Worker  CPU  Median        Minimum       Maximum\n";
   const auto line = [&out](const std::string& name, int cpu, const Summary& summary) {
     std::string row = name;
@@ -240,7 +242,7 @@ std::string jobs_json_report(const JobsReport& report) {
        report.system.kernel_release.empty() ? Json(nullptr) : Json(report.system.kernel_release)}};
   out["warmup_runs"] = report.warmup_runs;
   out["runs_requested"] = report.runs_requested;
-  out["interrupted"] = false;
+  out["interrupted"] = report.interrupted;
   out["processes"] = 1;
   out["jobs"] = report.workers.size();
   Json runs = Json::array();

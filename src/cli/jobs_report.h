@@ -33,6 +33,7 @@ struct JobsReport {
   Placement placement;
   int warmup_runs = 0;
   int runs_requested = 0;
+  bool interrupted = false;  // a stop request ended the workers early
   BuildInfo build;
   platform::SystemFacts system;
 };

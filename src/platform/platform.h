@@ -247,7 +247,7 @@ class Platform {
   // the signal asked). Each child is returned once.
   virtual std::optional<int> wait_child() = 0;
   // Waits until the child has written at least `bytes` on its standard
-  // output; false when its output ended first or a signal came.
+  // output; false when its output ended first or a stop was requested.
   virtual bool wait_child_output(int child, std::size_t bytes) = 0;
   // What the child wrote on its standard output and error so far, and how
   // it ended (after wait_child returned it).

@@ -56,23 +56,32 @@ taskset -c "$cpu" "$BIN" --jobs 2 < /dev/null > "$WORK/out" 2> "$WORK/err" || st
 grep -q "^ferrowick: --jobs 2: more workers than the 1 CPU this process may run on ($cpu); at most --jobs 1$" "$WORK/err" ||
   fail "said: $(cat "$WORK/err")"
 
-# --- a worker killed mid-series ----------------------------------------------------
+# --- a worker killed mid-series, and the whole run asked to stop -----------------
 # In a session of its own, so that what is left of it can be found by the
 # session id. Two children at once are workers of the series together, which
 # starts once the reference's runs (a few seconds) are over.
-setsid "$BIN" --jobs "$jobs" --runs 40 < /dev/null > "$WORK/out" 2> "$WORK/err" &
-parent=$!
-victim=""
-for _ in $(seq 1 3000); do
-  children=$(pgrep -P "$parent" || true)
-  if [ "$(echo "$children" | grep -c .)" -ge "$jobs" ] && [ "$jobs" -ge 2 ]; then
-    victim=$(echo "$children" | tail -n 1)
-    break
-  fi
-  [ "$jobs" = 1 ] && [ -n "$children" ] && victim=$children && break
-  sleep 0.02
-done
-[ -n "$victim" ] || fail "no worker appeared"
+long_runs=$((sanitized ? 6 : 40))  # some seconds a series
+start_and_wait_for_workers() {
+  setsid "$BIN" --jobs "$jobs" --runs "$long_runs" < /dev/null > "$WORK/out" 2> "$WORK/err" &
+  parent=$!
+  victim=""
+  for _ in $(seq 1 3000); do
+    children=$(pgrep -P "$parent" || true)
+    if [ "$(echo "$children" | grep -c .)" -ge "$jobs" ] && [ "$jobs" -ge 2 ]; then
+      victim=$(echo "$children" | tail -n 1)
+      break
+    fi
+    [ "$jobs" = 1 ] && [ -n "$children" ] && victim=$children && break
+    sleep 0.02
+  done
+  [ -n "$victim" ] || fail "no worker appeared"
+}
+nothing_left() {
+  left=$(ps -o pid=,args= -s "$parent" || true)
+  [ -z "$left" ] || fail "still running in its session: $left"
+}
+
+start_and_wait_for_workers
 kill -KILL "$victim"
 status=0
 wait "$parent" || status=$?
@@ -80,6 +89,20 @@ wait "$parent" || status=$?
 [ ! -s "$WORK/out" ] || fail "a report was written: $(head -c 200 "$WORK/out")"
 grep -Eq "^ferrowick: (worker [0-9]+|the single-core reference) on CPU [0-9]+ was ended by signal 9 \(Killed\)$" "$WORK/err" ||
   fail "said: $(cat "$WORK/err")"
-left=$(ps -o pid=,args= -s "$parent" || true)
-[ -z "$left" ] || fail "still running in its session: $left"
+nothing_left
+
+# SIGTERM: every worker stops after its run in progress, the report has what
+# they did, and the status says which signal asked.
+if [ "$jobs" -ge 2 ]; then
+  start_and_wait_for_workers
+  sleep 1  # released: each worker then finishes the run it is in
+  kill -TERM "$parent"
+  status=0
+  wait "$parent" || status=$?
+  [ "$status" = 143 ] || fail "after SIGTERM: status $status, said: $(cat "$WORK/err")"
+  grep -q "^Interrupted: the runs each worker finished before it was asked to stop.$" "$WORK/out" ||
+    fail "no interrupted report: $(cat "$WORK/out")"
+  grep -q "^Scaling: " "$WORK/out" || fail "no scaling in: $(cat "$WORK/out")"
+  nothing_left
+fi
 echo ok
