@@ -18,6 +18,9 @@ constexpr int terminated_status = 143;
 }  // namespace
 
 int measure_in_processes(platform::Platform& platform, const MeasureOptions& options) {
+  // Ctrl-C, SIGTERM and SIGHUP cut the wait for a child instead of ending
+  // this process.
+  platform.catch_stop_requests();
   ProcessSeries series = run_in_processes(platform, options);
   if (!series.failure.empty()) {
     platform.write_error_output("ferrowick: " + series.failure + "\n");
@@ -39,8 +42,12 @@ int measure_in_processes(platform::Platform& platform, const MeasureOptions& opt
       platform.exit_process(failure_status);
     }
   }
-  platform.exit_process(
-      series.interrupted ? (series.status == terminated_status ? terminated_status : interrupted_status) : 0);
+  // As after the signal that asked this process to stop, else as the child
+  // that stopped says.
+  const platform::StopRequest asked = platform.stop_request();
+  const bool terminated = asked == platform::StopRequest::Terminate ||
+                          (asked == platform::StopRequest::None && series.status == terminated_status);
+  platform.exit_process(series.interrupted ? (terminated ? terminated_status : interrupted_status) : 0);
   return 0;
 }
 

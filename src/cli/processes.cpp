@@ -141,6 +141,9 @@ ProcessSeries run_in_processes(platform::Platform& platform, const MeasureOption
     // progress and to report what it finished, and no other one starts.
     std::optional<int> ended;
     while (!(ended = platform.wait_child())) {
+      // Other signals (a stop and continue, a resized window) only cut the
+      // wait short.
+      if (platform.stop_request() == platform::StopRequest::None) continue;
       if (!series.interrupted) platform.interrupt_children();
       series.interrupted = true;
     }

@@ -31,7 +31,7 @@ status=$(status_now)
 header=$(head -n 1 "$WORK/report")
 ok=0
 [ "$status" = 130 ] && [ "$during" = "$(cat "$WORK/stty.before")" ] && restored && blank_screen &&
-  [[ "$header" =~ interrupted\ after\ [0-9]+\ of\ 500\ runs$ ]] && ok=1
+  [[ "$header" =~ interrupted\ after\ [0-9]+\ of\ 500\ runs(\ in\ [0-9]+\ processes)?$ ]] && ok=1
 row "Ctrl-C after a few runs" "status $status, '${header#*: }'" $ok
 
 start sh -c 'exec "$0" --runs 500 --json > "$1"' "$BIN" "$WORK/report"
