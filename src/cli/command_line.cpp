@@ -47,7 +47,12 @@ constexpr std::string_view usage_tail =
 std::string usage_text() {
   std::string text(usage_head);
   for (const OptionRow& row : option_table()) {
-    std::string left = "  " + std::string(row.name) + (row.value.empty() ? "" : " " + std::string(row.value));
+    std::string left = "  ";
+    left += row.name;
+    if (!row.value.empty()) {
+      left += ' ';
+      left += row.value;
+    }
     left.append(left.size() < 24 ? 24 - left.size() : 1, ' ');
     text += left + std::string(row.help) + "\n";
   }
