@@ -26,7 +26,8 @@ std::size_t columns_of(const std::string& line) {
 
 std::string histogram_of(const std::vector<double>& seconds, const HistogramStyle& style) {
   std::vector<std::int64_t> nanoseconds;
-  for (const double s : seconds) nanoseconds.push_back(static_cast<std::int64_t>(s * 1e9 + 0.5));
+  nanoseconds.reserve(seconds.size());
+  for (const double s : seconds) nanoseconds.push_back(std::llround(s * 1e9));
   return histogram(seconds, summarise(nanoseconds), style);
 }
 
