@@ -71,7 +71,12 @@ class ProgressLine {
     line += '\r';
     width_ = text.size();
     platform_.note_progress_width(width_);
-    platform_.write_error_output(line);
+    // A terminal that went away (EIO) gets no more lines; the runs go on.
+    if (platform_.write_stream(platform::StandardStream::Error, line).outcome !=
+        platform::WriteResult::Outcome::Written) {
+      shown_ = false;
+      platform_.note_progress_width(0);
+    }
   }
 
   platform::Platform& platform_;

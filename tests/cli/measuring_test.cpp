@@ -132,6 +132,16 @@ TEST_F(Measuring, ProgressOnATerminalIsOneLineCutToItsWidthRewrittenThenErased) 
   }
 }
 
+TEST_F(Measuring, AProgressLineThatCannotBeWrittenIsGivenUpAndTheRunsGoOn) {
+  fake.stderr_terminal = true;
+  fake.error_write = {WriteResult::Outcome::Failed, "Input/output error"};
+  EXPECT_EQ(run(runs(3), scripted({100, 100, 100})), 0);
+  EXPECT_EQ(calls, 3);
+  EXPECT_EQ(fake.failed_writes, 1) << "one try, not one per run";
+  EXPECT_EQ(fake.progress_width, 0u);
+  EXPECT_NE(fake.output.find("Runs:             3\n"), std::string::npos) << fake.output;
+}
+
 TEST_F(Measuring, RunsThatDoOtherWorkEndWithTheReportAndStatus255) {
   struct Case {
     int odd_one;  // counted with the warm-ups

@@ -206,6 +206,8 @@ WriteResult FakePlatform::write_stream(StandardStream stream, std::string_view b
   const WriteResult& result = stream == StandardStream::Output ? output_write : error_write;
   if (result.outcome == WriteResult::Outcome::Written) {
     (stream == StandardStream::Output ? output : error_output).append(bytes);
+  } else {
+    ++failed_writes;
   }
   return result;
 }
