@@ -73,7 +73,7 @@ class FakePlatform final : public Platform {
   int writes = 0;   // writes that reached standard output
   std::optional<int> exit_status;
   bool stop_requests_caught = false;
-  int failed_writes = 0;  // write_stream calls that output_write or error_write failed
+  int failed_writes = 0;           // write_stream calls that output_write or error_write failed
   std::size_t progress_width = 0;  // as last noted
 
   // The characters of one screen row as drawn, trailing blanks kept.
