@@ -6,6 +6,13 @@
 source "$(dirname "$0")/lib/tmux.bash"
 source "$(dirname "$0")/lib/table.bash"
 
+# The status once the program has ended; runs are much slower under the
+# sanitizers, so the wait is long.
+final_status() {
+  local i
+  for ((i = 0; i < 12000; i++)); do [ -f "$WORK/status" ] && { cat "$WORK/status"; return; }; sleep 0.01; done
+  echo none
+}
 pane_tty_settings() { stty -g < "$(pane_flag pane_tty)"; }
 blank_screen() {  # tmux may not have drawn the program's last bytes yet
   local i
@@ -18,7 +25,7 @@ blank_screen() {  # tmux may not have drawn the program's last bytes yet
 
 # ---- in the background of a shell with job control --------------------------
 SETUP="set -m" start bash -c '"$0" --runs 3 > "$1" & wait $!' "$BIN" "$WORK/report"
-status=$(status_now)
+status=$(final_status)
 ok=0; [ "$status" = 0 ] && [ ! -f "$WORK/stopped" ] && grep -q "^Runs:             3$" "$WORK/report" && restored && ok=1
 row "background run (&) with output redirected" "status $status, $(state)" $ok
 
@@ -27,7 +34,7 @@ start sh -c 'exec "$0" --runs 500 > "$1"' "$BIN" "$WORK/report"
 until_shown "s left"  # a run is done
 during=$(pane_tty_settings)
 keys C-c
-status=$(status_now)
+status=$(final_status)
 header=$(head -n 1 "$WORK/report")
 ok=0
 [ "$status" = 130 ] && [ "$during" = "$(cat "$WORK/stty.before")" ] && restored && blank_screen &&
@@ -47,7 +54,7 @@ row "a second Ctrl-C ends at once" "$ended, $(wc -c < "$WORK/report") bytes of r
 start sh -c 'exec "$0" --runs 500 > "$1"' "$BIN" "$WORK/report"
 until_shown "s left"
 kill -TERM "$PID"
-status=$(status_now)
+status=$(final_status)
 ok=0; [ "$status" = 143 ] && blank_screen && grep -q "interrupted after" "$WORK/report" && ok=1
 row "SIGTERM during the series" "status $status, $(blank_screen && echo blank || echo 'line left')" $ok
 
@@ -58,7 +65,7 @@ keys C-z
 until_file "$WORK/stopped"
 stopped_same=$(cmp -s "$WORK/stty.before" "$WORK/stty.stopped" && echo same || echo changed)
 touch "$WORK/resume"
-status=$(status_now)
+status=$(final_status)
 ok=0; [ "$stopped_same" = same ] && [ "$status" = 0 ] && grep -q "^Runs:             20$" "$WORK/report" && restored && ok=1
 row "Ctrl-Z, then fg" "stopped: stty $stopped_same, then status $status" $ok
 
