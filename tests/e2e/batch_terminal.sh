@@ -80,5 +80,20 @@ status=$(wait_exit 120)
 ok=0; [ "${#line}" -le 39 ] && [ -z "${second// /}" ] && [ "$status" = 0 ] && blank_screen && ok=1
 row "40-column window" "'$line', then $(blank_screen && echo blank || echo 'lines left')" $ok
 
+# ---- the histogram on the terminal: blocks only in a UTF-8 locale -------------
+for locale in C.UTF-8 C; do
+  tmux -L "$SOCK" kill-server 2>/dev/null || true
+  rm -f "$WORK/status"
+  start_pane 80 40 env LC_ALL=$locale "$BIN" --runs 3
+  status=$(final_status)
+  tmux -L "$SOCK" capture-pane -p > "$WORK/pane"
+  blocks=$(grep -c $' s |\u2588' "$WORK/pane" || true)
+  hashes=$(grep -c ' s |#' "$WORK/pane" || true)
+  ok=0
+  if [ $locale = C.UTF-8 ]; then [ "$blocks" -ge 1 ] && [ "$hashes" = 0 ] && ok=1; else [ "$blocks" = 0 ] && [ "$hashes" -ge 1 ] && ok=1; fi
+  [ "$status" = 0 ] || ok=0
+  row "histogram in the terminal, LC_ALL=$locale" "bars of blocks $blocks, of '#' $hashes" $ok
+done
+
 [ "$failures" = 0 ] || fail "$failures of the batch cases failed"
 echo ok
