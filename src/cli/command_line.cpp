@@ -104,6 +104,7 @@ void trapped_body(void* context) {
 // neither resumed nor unwound: nothing here may throw.
 void end_by_divide_fault(void* context) {
   auto& run = *static_cast<TrappedRun*>(context);
+  run.platform->erase_progress_line();
   run.platform->write_error_output(
       failure_line(RunFailure{run.name, error_code::division_by_zero, current_call_site}));
   run.platform->exit_process(failure_status);

@@ -58,6 +58,20 @@ status=$(final_status)
 ok=0; [ "$status" = 143 ] && blank_screen && grep -q "interrupted after" "$WORK/report" && ok=1
 row "SIGTERM during the series" "status $status, $(blank_screen && echo blank || echo 'line left')" $ok
 
+# ---- a divide fault in a run: one line, status 255, the progress line gone ---
+if [ -n "${INJECT_DIVIDE_FAULT:-}" ]; then
+  start sh -c 'exec "$0" --runs 500 > "$1"' "$BIN" "$WORK/report"
+  until_shown "s left"
+  "$INJECT_DIVIDE_FAULT" "$PID" || fail "the divide fault could not be delivered"
+  status=$(final_status)
+  screen=$(tmux -L "$SOCK" capture-pane -p | grep -v '^ *$' || true)
+  ok=0
+  [ "$status" = 255 ] && [ ! -s "$WORK/report" ] && restored &&
+    [[ "$screen" =~ ^ferrowick:\ run\ [0-9]+:\ Division\ by\ zero\ in\ module\ QUELMO\ +at\ address ]] &&
+    [ "$(echo "$screen" | wc -l)" = 1 ] && ok=1
+  row "a divide fault during the series" "status $status, '${screen:0:40}'" $ok
+fi
+
 # ---- Ctrl-Z, then fg ----------------------------------------------------------
 start sh -c 'exec "$0" --runs 20 > "$1"' "$BIN" "$WORK/report"
 until_shown "s left"
