@@ -50,7 +50,12 @@ constexpr std::string_view usage_tail =
 std::string usage_text() {
   std::string text(usage_head);
   for (const OptionRow& row : option_table()) {
-    std::string left = "  " + std::string(row.name) + (row.value.empty() ? "" : " " + std::string(row.value));
+    std::string left = "  ";
+    left += row.name;
+    if (!row.value.empty()) {
+      left += ' ';
+      left += row.value;
+    }
     left.append(left.size() < 24 ? 24 - left.size() : 1, ' ');
     text += left + std::string(row.help) + "\n";
   }
@@ -102,6 +107,7 @@ void trapped_body(void* context) {
 // neither resumed nor unwound: nothing here may throw.
 void end_by_divide_fault(void* context) {
   auto& run = *static_cast<TrappedRun*>(context);
+  run.platform->erase_progress_line();
   run.platform->write_error_output(
       failure_line(RunFailure{run.name, error_code::division_by_zero, current_call_site}));
   run.platform->exit_process(failure_status);

@@ -66,6 +66,7 @@ class DiscardingPlatform final : public Platform {
   void catch_stop_requests() override {}
   StopRequest stop_request() override { return StopRequest::None; }
   void note_progress_width(std::size_t) override {}
+  void erase_progress_line() override {}
   int terminal_columns(StandardStream) override { return 0; }
   bool locale_is_utf8() override { return false; }
   std::optional<std::string> check_output_file(const std::string&) override { return std::nullopt; }

@@ -273,6 +273,9 @@ class Platform {
   // The width of the progress line now on standard error, for the erase on
   // an immediate end; 0 when none is shown.
   virtual void note_progress_width(std::size_t columns) = 0;
+  // Erases that line now, as the immediate end does: for an end in place
+  // (a divide fault) that no destructor sees.
+  virtual void erase_progress_line() = 0;
   // Columns of the terminal on that stream; 0 when it is none or does not say.
   virtual int terminal_columns(StandardStream stream) = 0;
   // Whether the user's locale (LC_ALL, LC_CTYPE, LANG) encodes text as

@@ -89,6 +89,7 @@ class FakePlatform final : public Platform {
   std::vector<ChildSpec> started_children;  // as start_child was asked, in order
   int child_interrupts = 0;                 // interrupt_children calls
   bool stop_requests_caught = false;
+  int failed_writes = 0;           // write_stream calls that output_write or error_write failed
   std::size_t progress_width = 0;  // as last noted
 
   // The characters of one screen row as drawn, trailing blanks kept.
@@ -149,6 +150,7 @@ class FakePlatform final : public Platform {
   void catch_stop_requests() override;
   StopRequest stop_request() override;
   void note_progress_width(std::size_t columns) override;
+  void erase_progress_line() override;
   int terminal_columns(StandardStream stream) override;
   bool locale_is_utf8() override;
   std::optional<std::string> check_output_file(const std::string& path) override;
