@@ -129,6 +129,11 @@ ProcessSeries run_in_processes(platform::Platform& platform, const MeasureOption
   };
   int done = 0;
   for (std::size_t i = 0; i < shares.size() && !series.interrupted; ++i) {
+    // A stop asked for between two children: no other one starts.
+    if (platform.stop_request() != platform::StopRequest::None) {
+      series.interrupted = true;
+      break;
+    }
     const int number = static_cast<int>(i) + 1;
     progress.show(done, 0);
     done += shares[i];
@@ -157,6 +162,9 @@ ProcessSeries run_in_processes(platform::Platform& platform, const MeasureOption
     if (!report.error.empty() && !output.empty())
       platform.write_error_output(output.back() == '\n' ? output : output + "\n");
     const bool stopped = series.interrupted || report.interrupted;
+    // A child asked to stop before it could take the request itself ends
+    // by it, with nothing written: it did no run.
+    if (series.interrupted && output.empty()) break;
     if (!end.success() && !(stopped && report.error.empty())) return failed(number, signal_or_status(end));
     if (!report.error.empty()) return failed(number, "gave no report: " + report.error);
     series.interrupted = stopped;

@@ -295,5 +295,23 @@ TEST_F(ChildWorkers, AFailedWorkerEndsTheOthersAndIsTheOneNamed) {
   EXPECT_EQ(child_events().back(), "end_children");
 }
 
+TEST_F(ChildWorkers, AStopRequestGoesOnToTheWorkersAndTheReportHasWhatTheyDid) {
+  fake.child_script = {child(records(0, 100 * ms, 4)), child(records(0, 100 * ms, 2)),
+                       child(records(0, 100 * ms, 2))};
+  fake.child_script[1].signal_while_waited = true;
+  fake.signal_stop = platform::StopRequest::Terminate;
+  fake.allowed = {0, 1};
+  MeasureOptions options;
+  options.jobs = 2;
+  options.runs = 4;
+  options.json = true;
+  EXPECT_EQ(run_jobs(fake, options), 143);
+  EXPECT_TRUE(fake.stop_requests_caught);
+  EXPECT_EQ(fake.child_interrupts, 1);
+  const nlohmann::json report = nlohmann::json::parse(fake.output);
+  EXPECT_EQ(report["interrupted"], true);
+  EXPECT_EQ(report["runs"].size(), 4u) << "two runs of each worker";
+}
+
 }  // namespace
 }  // namespace ferrowick::cli

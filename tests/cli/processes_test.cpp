@@ -209,7 +209,7 @@ TEST_F(ParentProcess, ASignalStopsTheChildAfterItsRunAndReportsWhatFinished) {
     fake = fresh;
     fake.child_script = {reporting({10, 20}), reporting({30}, status, true), reporting({50, 60})};
     fake.child_script[1].signal_while_waited = true;
-    fake.stop = status == 130 ? platform::StopRequest::Interrupt : platform::StopRequest::Terminate;
+    fake.signal_stop = status == 130 ? platform::StopRequest::Interrupt : platform::StopRequest::Terminate;
     EXPECT_EQ(measure(spread(6, 0, true, 3)), status);
     EXPECT_EQ(fake.child_interrupts, 1);
     EXPECT_EQ(fake.started_children.size(), 2U);

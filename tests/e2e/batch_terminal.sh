@@ -64,7 +64,8 @@ row "SIGTERM during the series" "status $status, $(blank_screen && echo blank ||
 
 # ---- a divide fault in a run: one line, status 255, the progress line gone ---
 if [ -n "${INJECT_DIVIDE_FAULT:-}" ]; then
-  start sh -c 'exec "$0" --runs 500 > "$1"' "$BIN" "$WORK/report"
+  # In one process: the fault is delivered to the one doing the runs.
+  start sh -c 'exec "$0" --runs 500 --processes 1 > "$1"' "$BIN" "$WORK/report"
   until_shown "s left"
   "$INJECT_DIVIDE_FAULT" "$PID" || fail "the divide fault could not be delivered"
   status=$(final_status)

@@ -228,6 +228,7 @@ std::optional<int> FakePlatform::wait_child() {
   FakeChild& next = children_[children_returned_];
   if (next.signal_while_waited) {
     next.signal_while_waited = false;
+    stop = signal_stop;
     return std::nullopt;
   }
   return static_cast<int>(children_returned_++);

@@ -63,7 +63,8 @@ class FakePlatform final : public Platform {
   // records nothing.
   WriteResult output_write;
   WriteResult error_write;
-  StopRequest stop = StopRequest::None;  // a test sets it to ask for a stop
+  StopRequest stop = StopRequest::None;              // a test sets it to ask for a stop
+  StopRequest signal_stop = StopRequest::Interrupt;  // what a child's signal_while_waited asks
   // Paths check_output_file refuses, with the reason; files written whole.
   std::map<std::string, std::string> refused_paths;
   std::map<std::string, std::string> files;
