@@ -59,7 +59,7 @@ constexpr std::array<OptionRow, 10> options = {{
      [](MeasureOptions& o, std::string_view v) { return read_count(v, 1, o.runs); }},
     {"--warmup", "K", "K untimed runs first, 0 to 10000 (default 0)",
      [](MeasureOptions& o, std::string_view v) { return read_count(v, 0, o.warmup_runs); }},
-    {"--processes", "P", "the runs spread over P fresh processes (default: one per two runs, at most 20)",
+    {"--processes", "P", "the runs over P fresh processes (default runs/2, 1 to 20)",
      [](MeasureOptions& o, std::string_view v) { return read_count(v, 1, o.processes); }},
     {"--jobs", "N",
      "the runs alone on one CPU, then in N workers at once, each on a CPU of its own; N up to the CPUs "
