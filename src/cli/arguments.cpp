@@ -61,7 +61,7 @@ constexpr std::array<OptionRow, 10> options = {{
      [](MeasureOptions& o, std::string_view v) { return read_count(v, 0, o.warmup_runs); }},
     {"--processes", "P", "the runs over P processes (default runs/2, 1 to 20)",
      [](MeasureOptions& o, std::string_view v) { return read_count(v, 1, o.processes); }},
-    {"--jobs", "N", "one worker alone, then N at once, one per CPU (or 'all')",
+    {"--jobs", "N", "one worker alone, then N at once, one per CPU, or 'all'",
      [](MeasureOptions& o, std::string_view v) { return read_jobs(v, o.jobs); }},
     {"--json", "", "the report on standard output as one JSON object",
      [](MeasureOptions& o, std::string_view) -> std::optional<std::string> {
