@@ -59,9 +59,11 @@ int measure(platform::Platform& platform, const MeasureOptions& options, const R
       const std::span<std::byte> bytes(region[0].bytes, storage_pool_cap);
       const RunOnce real_run = [&] { return run_from_startup_state(devices.platform, bytes); };
 
+      MachineState machine{devices.platform.system_facts(), {}, devices.platform.utc_time()};
       const std::vector<RunRecord> records =
           run_series(devices.platform, options, run_once ? run_once : real_run);
-      const MeasurementReport report{records, build_info(), devices.platform.system_facts(), 1};
+      machine.load_average_end = devices.platform.system_facts().load_average;
+      const MeasurementReport report{records, build_info(), machine, 1, options.label};
       devices.platform.write_output(options.json ? json_report(report) : text_report(report));
       const std::vector<std::string> other = runs_with_other_work(records);
       if (!other.empty()) {
