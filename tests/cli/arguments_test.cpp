@@ -85,7 +85,8 @@ TEST(CommandLine, HelpAndVersionWriteToStandardOutputAndEndWithStatus0) {
     std::string first_line;
   };
   const std::string version_line = "ferrowick " + std::string(program_version) + "\n";
-  const std::string usage_line = "Usage: ferrowick [--runs N] [--warmup K] [--processes P] [--label TEXT] [--json]\n";
+  const std::string usage_line =
+      "Usage: ferrowick [--runs N] [--warmup K] [--processes P] [--label TEXT] [--json]\n";
   const std::vector<Case> cases = {
       {{"--help"}, usage_line},
       {{"--runs", "3", "--help", "--bogus"}, usage_line},
