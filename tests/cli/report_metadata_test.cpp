@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "cli/measurement_report.h"
-#include "platform/fake/fake_platform.h"
+#include "support/fake_platform.h"
 
 namespace ferrowick::cli {
 namespace {
