@@ -121,26 +121,26 @@ std::vector<std::pair<std::string, std::string>> metadata_rows(const BuildInfo& 
 std::vector<std::string> preflight_warnings(const platform::SystemFacts& facts) {
   std::vector<std::string> warnings;
   if (facts.governor && *facts.governor != "performance")
-    warnings.push_back("The frequency governor is '" + printable(*facts.governor) +
-                       "', not 'performance': set it with 'cpupower frequency-set -g performance'.");
+    warnings.emplace_back("The frequency governor is '" + printable(*facts.governor) +
+                          "', not 'performance': set it with 'cpupower frequency-set -g performance'.");
   if (facts.boost && *facts.boost)
-    warnings.push_back(
+    warnings.emplace_back(
         "Turbo boost is on, so the speed follows temperature and load: turn it off "
         "(/sys/devices/system/cpu/cpufreq/boost or intel_pstate/no_turbo).");
   if (facts.load_average && facts.allowed_cpu_count && *facts.allowed_cpu_count > 0 &&
       *facts.load_average > 0.5 * *facts.allowed_cpu_count)
-    warnings.push_back("The load average was " + decimal(*facts.load_average, 2) +
-                       ", above 0.5 for each of the " + std::to_string(*facts.allowed_cpu_count) +
-                       " CPUs allowed: stop other work or wait for a quiet machine.");
+    warnings.emplace_back("The load average was " + decimal(*facts.load_average, 2) +
+                          ", above 0.5 for each of the " + std::to_string(*facts.allowed_cpu_count) +
+                          " CPUs allowed: stop other work or wait for a quiet machine.");
   if (facts.allowed_cpu_count && facts.logical_cores && *facts.logical_cores > 1 &&
       *facts.allowed_cpu_count >= *facts.logical_cores)
-    warnings.push_back(
+    warnings.emplace_back(
         "The process may run on every CPU, so it moves between them: pin it with "
         "'taskset -c " +
         std::to_string(*facts.logical_cores - 1) + " ferrowick ...'.");
   if (facts.under_tool)
-    warnings.push_back("Running under " + printable(*facts.under_tool) +
-                       ", which slows it many times: measure without it.");
+    warnings.emplace_back("Running under " + printable(*facts.under_tool) +
+                          ", which slows it many times: measure without it.");
   return warnings;
 }
 

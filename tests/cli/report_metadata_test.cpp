@@ -90,14 +90,16 @@ TEST(Metadata, UnknownFactsAreNullAndTheLabelIsKeptButDefused) {
   EXPECT_FALSE(system.contains("host_name"));
 
   const std::string text = text_report(report);
-  for (const char* line :
-       {"Label:            fleet\\x1B[31m\n",
-        "Build:            Release, Clang 14.0.6, LTO on, hardening off\n",
-        "Frequency:        governor schedutil, boost unknown, minimum unknown, maximum unknown, current "
-        "unknown\n",
-        "Load average:     0.25 at the start, 1.75 at the end\n", "Measured at:      2026-12-25T10:00:00Z\n",
-        "Pre-flight check:\n  The frequency governor is 'schedutil'"})
-    EXPECT_NE(text.find(line), std::string::npos) << line << "\n" << text;
+  const std::vector<std::string> lines = {
+      "Label:            fleet\\x1B[31m\n",
+      "Build:            Release, Clang 14.0.6, LTO on, hardening off\n",
+      std::string("Frequency:        governor schedutil, boost unknown, minimum unknown, maximum unknown, ") +
+          "current unknown\n",
+      "Load average:     0.25 at the start, 1.75 at the end\n",
+      "Measured at:      2026-12-25T10:00:00Z\n",
+      "Pre-flight check:\n  The frequency governor is 'schedutil'",
+  };
+  for (const std::string& line : lines) EXPECT_NE(text.find(line), std::string::npos) << line << "\n" << text;
   EXPECT_EQ(text.find('\x1b'), std::string::npos);
 }
 
