@@ -121,9 +121,9 @@ std::string text_report(const MeasurementReport& report) {
     out += line;
   }
   const auto row = [&out](std::string_view label, const std::string& value) {
-    out += label;
-    out.append(18 - label.size(), ' ');
-    out += value + "\n";
+    std::string line(label);
+    line.append(18 - label.size(), ' ');
+    out += wrapped(line + value, 18);
   };
   out += "\n";
   row("Runs:", std::to_string(summary.runs));
@@ -147,7 +147,7 @@ std::string text_report(const MeasurementReport& report) {
   for (const auto& [name, value] : metadata_rows(report.build, report.machine)) row(name, value);
   const std::vector<std::string> warnings = preflight_warnings(report.machine.start);
   out += warnings.empty() ? "\nPre-flight check: nothing to warn of.\n" : "\nPre-flight check:\n";
-  for (const std::string& warning : warnings) out += "  " + warning + "\n";
+  for (const std::string& warning : warnings) out += wrapped("  " + warning, 4);
   if (summary.busy()) {
     out += "\nWarning: the slowest run took " + spread_text(summary.spread) +
            " times as long as the fastest: the machine was probably busy.\n"

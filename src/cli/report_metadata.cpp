@@ -51,6 +51,27 @@ std::string printable(std::string_view text) {
   return out;
 }
 
+std::string wrapped(std::string_view text, std::size_t indent, std::size_t width) {
+  std::string out;
+  std::size_t prefix = 0;  // the blanks this line starts with
+  while (prefix + text.size() > width && width > prefix) {
+    const std::size_t room = width - prefix;
+    // On the first line, the blanks of the indent are not a place to break.
+    const std::size_t earliest = prefix == 0 ? indent : 1;
+    std::size_t cut = text.rfind(' ', room);
+    if (cut == std::string_view::npos || cut < earliest) cut = text.find(' ', std::max(room, earliest));
+    if (cut == std::string_view::npos) break;
+    out += text.substr(0, cut);
+    out += '\n';
+    out.append(indent, ' ');
+    text = text.substr(cut);
+    text.remove_prefix(std::min(text.find_first_not_of(' '), text.size()));
+    prefix = indent;
+  }
+  out += text;
+  return out + "\n";
+}
+
 ordered_json build_json(const BuildInfo& build) {
   const auto text_or_null = [](std::string_view text) {
     return text.empty() ? ordered_json(nullptr) : ordered_json(std::string(text));

@@ -33,6 +33,11 @@ std::vector<std::pair<std::string, std::string>> metadata_rows(const BuildInfo& 
 // One short line per condition found, each saying what to do.
 std::vector<std::string> preflight_warnings(const platform::SystemFacts& facts);
 
+// The text in lines of at most `width` columns, broken at blanks, each
+// line after the first indented by `indent` blanks, each ended by a line
+// feed. A word longer than a line stands on a line of its own.
+std::string wrapped(std::string_view text, std::size_t indent, std::size_t width = 80);
+
 // Text for a terminal: control bytes shown as \xHH, so a label cannot move
 // the cursor or change colours.
 std::string printable(std::string_view text);

@@ -93,14 +93,35 @@ TEST(Metadata, UnknownFactsAreNullAndTheLabelIsKeptButDefused) {
   const std::vector<std::string> lines = {
       "Label:            fleet\\x1B[31m\n",
       "Build:            Release, Clang 14.0.6, LTO on, hardening off\n",
-      std::string("Frequency:        governor schedutil, boost unknown, minimum unknown, maximum unknown, ") +
-          "current unknown\n",
+      // Wrapped to 80 columns under its value.
+      std::string("Frequency:        governor schedutil, boost unknown, minimum unknown, maximum\n") +
+          "                  unknown, current unknown\n",
       "Load average:     0.25 at the start, 1.75 at the end\n",
       "Measured at:      2026-12-25T10:00:00Z\n",
       "Pre-flight check:\n  The frequency governor is 'schedutil'",
   };
   for (const std::string& line : lines) EXPECT_NE(text.find(line), std::string::npos) << line << "\n" << text;
   EXPECT_EQ(text.find('\x1b'), std::string::npos);
+}
+
+TEST(Metadata, LongRowsAreWrappedAtBlanksUnderTheirValue) {
+  struct Case {
+    std::string text;
+    std::size_t indent;
+    std::size_t width;
+    std::string lines;
+  };
+  const std::vector<Case> cases = {
+      {"Flags:  -a -b", 8, 80, "Flags:  -a -b\n"},
+      {"Flags:  -a -bb -c", 8, 14, "Flags:  -a -bb\n        -c\n"},
+      {"Flags:  -a -bb -c -d", 8, 12, "Flags:  -a\n        -bb\n        -c\n        -d\n"},
+      // The blanks before the value are no place to break; a long word
+      // stands alone.
+      {"Flags:  -averylongflag -b", 8, 12, "Flags:  -averylongflag\n        -b\n"},
+      {"  One warning in words", 4, 12, "  One\n    warning\n    in words\n"},
+      {"exactly 12 c", 2, 12, "exactly 12 c\n"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(wrapped(c.text, c.indent, c.width), c.lines) << c.text;
 }
 
 }  // namespace
