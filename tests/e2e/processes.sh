@@ -7,9 +7,12 @@ source "$(dirname "$0")/lib/tmux.bash"
 status=0
 "$BIN" --processes 3 --runs 6 --json < /dev/null > "$WORK/json" 2> "$WORK/err" || status=$?
 [ "$status" = 0 ] && [ ! -s "$WORK/err" ] || fail "--processes 3: status $status, error '$(cat "$WORK/err")'"
-python3 - "$WORK/json" <<'PY' || fail "JSON report: see above"
+schema=$(dirname "$0")/../../docs/ferrowick-report.schema.json
+python3 - "$WORK/json" "$schema" <<'PY' || fail "JSON report: see above"
 import json, sys
+import jsonschema
 report = json.load(open(sys.argv[1]))
+jsonschema.validate(report, json.load(open(sys.argv[2])))
 runs = report["runs"]
 assert report["processes"] == 3 and len(runs) == 6, report
 assert [run["run"] for run in runs] == [1, 2, 3, 4, 5, 6], runs
@@ -20,11 +23,11 @@ summary = report["summary"]
 assert summary["between_processes"] >= 0 and summary["within_processes"] >= 0, summary
 PY
 
-# --- the text report shows both spreads ----------------------------------------
+# --- the text report shows both spreads --------------------------------------
 "$BIN" --processes 2 --runs 4 --warmup 1 < /dev/null > "$WORK/text" 2> "$WORK/err" || fail "text: status $?"
-grep -q "^ferrowick .*: 4 runs in 2 processes after 1 warm-up run in each$" "$WORK/text" ||
+grep -q "^ferrowick .*: 4 runs after 2 warm-up runs$" "$WORK/text" ||
   fail "header: $(head -n 1 "$WORK/text")"
-grep -Eq '^Spread: +[0-9.]+% between processes \(of their means\), [0-9.]+% within them$' "$WORK/text" ||
+grep -Eq '^Processes: +2; spread of their means [0-9.]+ %, within them [0-9.]+ %$' "$WORK/text" ||
   fail "no spread line in: $(cat "$WORK/text")"
 
 # --- a child killed mid-series ------------------------------------------------
