@@ -30,6 +30,29 @@ grep -q "^ferrowick .*: 4 runs after 2 warm-up runs$" "$WORK/text" ||
 grep -Eq '^Processes: +2; spread of their means [0-9.]+ %, within them [0-9.]+ %$' "$WORK/text" ||
   fail "no spread line in: $(cat "$WORK/text")"
 
+# --- SIGTERM while a child runs ------------------------------------------------
+# The child is asked to stop after its run in progress: its runs so far are
+# reported, no other child starts, and the parent ends as by SIGTERM.
+setsid "$BIN" --processes 3 --runs 300 --json < /dev/null > "$WORK/out" 2> "$WORK/err" &
+parent=$!
+for _ in $(seq 1 200); do
+  [ -n "$(pgrep -P "$parent" || true)" ] && break
+  sleep 0.05
+done
+sleep 0.3  # a few runs done
+kill -TERM "$parent"
+status=0
+wait "$parent" || status=$?
+[ "$status" = 143 ] || fail "after SIGTERM: status $status, error '$(cat "$WORK/err")'"
+python3 - "$WORK/out" <<'PY' || fail "interrupted report: see above"
+import json, sys
+report = json.load(open(sys.argv[1]))
+runs = report["runs"]
+assert report["interrupted"] is True and report["runs_requested"] == 300, report
+assert 1 <= len(runs) < 100 and {run["process"] for run in runs} == {1}, [run["process"] for run in runs]
+PY
+[ -z "$(ps -o pid=,args= -s "$parent" || true)" ] || fail "left running after SIGTERM"
+
 # --- a child killed mid-series ------------------------------------------------
 # In a session of its own, so that what is left of it can be found by the
 # session id.
