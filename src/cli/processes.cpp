@@ -156,7 +156,8 @@ ProcessSeries run_in_processes(platform::Platform& platform, const MeasureOption
     bool asked = false;
     while (!platform.wait_child()) {
       const StopRequest request = platform.stop_request();
-      if (request != StopRequest::None && !asked) platform.stop_children(request);
+      if (request == StopRequest::Interrupt && !asked) platform.interrupt_children();
+      if (request == StopRequest::Terminate && !asked) platform.terminate_children();
       asked = asked || request != StopRequest::None;
     }
     const platform::ChildEnd end = platform.child_end(child);

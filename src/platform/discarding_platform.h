@@ -56,7 +56,8 @@ class DiscardingPlatform final : public Platform {
   std::string child_output(int) override { return {}; }
   std::string child_error_output(int) override { return {}; }
   ChildEnd child_end(int) override { return {}; }
-  void stop_children(StopRequest) override {}
+  void interrupt_children() override {}
+  void terminate_children() override {}
   void end_children() override {}
   WriteResult write_stream(StandardStream, std::string_view) override { return {}; }
   [[noreturn]] void end_by_broken_pipe() override;

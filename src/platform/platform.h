@@ -252,9 +252,10 @@ class Platform {
   virtual std::string child_output(int child) = 0;
   virtual std::string child_error_output(int child) = 0;
   virtual ChildEnd child_end(int child) = 0;
-  // Asks every running child's process group to stop as the request says:
-  // SIGINT for an interrupt, SIGTERM for a terminate.
-  virtual void stop_children(StopRequest request) = 0;
+  // Asks every running child's process group to stop: SIGINT, as after
+  // Ctrl-C, or SIGTERM.
+  virtual void interrupt_children() = 0;
+  virtual void terminate_children() = 0;
   // Kills every running child's process group and reaps the children.
   virtual void end_children() = 0;
   // ---- the measuring mode as a batch tool ------------------------------

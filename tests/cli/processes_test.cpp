@@ -214,7 +214,9 @@ TEST_F(ParentProcess, ASignalStopsTheChildAfterItsRunAndReportsWhatFinished) {
     const StopRequest request = status == 130 ? StopRequest::Interrupt : StopRequest::Terminate;
     fake.child_script[1].signal_while_waited = request;
     EXPECT_EQ(measure(spread_over(6, 0, true, 3)), status);
-    EXPECT_EQ(fake.child_stops, std::vector<StopRequest>{request}) << "the signal passed on as it came";
+    // The signal passed on as it came.
+    EXPECT_EQ(fake.child_interrupts, status == 130 ? 1 : 0);
+    EXPECT_EQ(fake.child_terminations, status == 143 ? 1 : 0);
     EXPECT_EQ(fake.started_children.size(), 2U);
     EXPECT_NE(fake.output.find(R"({"run":3,"process":2)"), std::string::npos) << fake.output;
     EXPECT_EQ(fake.output.find(R"({"run":4)"), std::string::npos) << fake.output;

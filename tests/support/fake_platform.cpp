@@ -263,9 +263,14 @@ std::string FakePlatform::child_error_output(int child) {
 
 ChildEnd FakePlatform::child_end(int child) { return children_.at(static_cast<std::size_t>(child)).end; }
 
-void FakePlatform::stop_children(StopRequest request) {
-  events.emplace_back("stop_children");
-  child_stops.push_back(request);
+void FakePlatform::interrupt_children() {
+  events.emplace_back("interrupt_children");
+  ++child_interrupts;
+}
+
+void FakePlatform::terminate_children() {
+  events.emplace_back("terminate_children");
+  ++child_terminations;
 }
 
 void FakePlatform::end_children() {

@@ -85,7 +85,8 @@ class FakePlatform final : public Platform {
   int writes = 0;   // writes that reached standard output
   std::optional<int> exit_status;
   std::vector<ChildSpec> started_children;  // as start_child was asked, in order
-  std::vector<StopRequest> child_stops;     // stop_children calls
+  int child_interrupts = 0;                 // interrupt_children calls
+  int child_terminations = 0;               // terminate_children calls
 
   // A quiet machine with every fact known, nothing to warn of.
   static SystemFacts default_facts();
@@ -140,7 +141,8 @@ class FakePlatform final : public Platform {
   std::string child_output(int child) override;
   std::string child_error_output(int child) override;
   ChildEnd child_end(int child) override;
-  void stop_children(StopRequest request) override;
+  void interrupt_children() override;
+  void terminate_children() override;
   void end_children() override;
   WriteResult write_stream(StandardStream stream, std::string_view bytes) override;
   [[noreturn]] void end_by_broken_pipe() override;

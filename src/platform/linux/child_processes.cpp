@@ -265,9 +265,8 @@ std::optional<int> LinuxPlatform::wait_child() { return children_.wait(); }
 std::string LinuxPlatform::child_output(int child) { return children_.output(child); }
 std::string LinuxPlatform::child_error_output(int child) { return children_.error_output(child); }
 ChildEnd LinuxPlatform::child_end(int child) { return children_.end(child); }
-void LinuxPlatform::stop_children(StopRequest request) {
-  children_.signal_all(request == StopRequest::Terminate ? SIGTERM : SIGINT);
-}
+void LinuxPlatform::interrupt_children() { children_.signal_all(SIGINT); }
+void LinuxPlatform::terminate_children() { children_.signal_all(SIGTERM); }
 void LinuxPlatform::end_children() { children_.end_all(); }
 
 }  // namespace ferrowick::platform

@@ -99,7 +99,8 @@ class LinuxPlatform final : public Platform {
   std::string child_output(int child) override;
   std::string child_error_output(int child) override;
   ChildEnd child_end(int child) override;
-  void stop_children(StopRequest request) override;
+  void interrupt_children() override;
+  void terminate_children() override;
   void end_children() override;
   // In batch_signals.cpp and batch_output.cpp.
   WriteResult write_stream(StandardStream stream, std::string_view bytes) override;
