@@ -2,6 +2,7 @@
 # runs by process and every process did the same work; a child killed in the
 # middle ends the whole series with status 255 and leaves nothing running.
 source "$(dirname "$0")/lib/tmux.bash"
+source "$(dirname "$0")/lib/table.bash"
 
 # --- three processes of two runs ---------------------------------------------
 status=0
@@ -73,4 +74,27 @@ wait "$parent" || status=$?
 grep -q "^ferrowick: process 1 of 3 killed by signal 9 (Killed)$" "$WORK/err" || fail "said: $(cat "$WORK/err")"
 left=$(ps -o pid=,args= -s "$parent" || true)
 [ -z "$left" ] || fail "still running in its session: $left"
+# --- Ctrl-Z stops the children too, fg continues them -------------------------
+# They lead process groups of their own, which the terminal does not stop.
+start sh -c 'exec "$0" --processes 2 --runs 20 > "$1"' "$BIN" "$WORK/report"
+child=""
+for _ in $(seq 1 2000); do
+  child=$(pgrep -P "$PID" | head -n 1 || true)
+  [ -n "$child" ] && break
+  sleep 0.01
+done
+[ -n "$child" ] || fail "no child process appeared in the pane"
+keys C-z
+until_file "$WORK/stopped" || fail "Ctrl-Z did not stop the program"
+state=""
+for _ in $(seq 1 200); do
+  state=$(sed -n 's/^State:[[:space:]]*\([A-Z]\).*/\1/p' "/proc/$child/status" 2>/dev/null || true)
+  [ "$state" = T ] && break
+  sleep 0.01
+done
+[ "$state" = T ] || fail "the child went on while the program was stopped (state '$state')"
+touch "$WORK/resume"
+for _ in $(seq 1 30000); do [ -f "$WORK/status" ] && break; sleep 0.01; done
+[ "$(cat "$WORK/status" 2>/dev/null)" = 0 ] || fail "after fg: status '$(cat "$WORK/status" 2>/dev/null)'"
+grep -q "^Runs:             20$" "$WORK/report" || fail "after fg: no report of 20 runs"
 echo ok
