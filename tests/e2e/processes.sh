@@ -4,6 +4,18 @@
 source "$(dirname "$0")/lib/tmux.bash"
 source "$(dirname "$0")/lib/table.bash"
 
+# first_child PID: the first child process of PID once one runs (waits up
+# to 10 s), or a failure.
+first_child() {
+  local child="" i
+  for ((i = 0; i < 1000; i++)); do
+    child=$(pgrep -P "$1" | head -n 1 || true)
+    [ -n "$child" ] && echo "$child" && return 0
+    sleep 0.01
+  done
+  fail "no child process of $1 appeared"
+}
+
 # --- three processes of two runs ---------------------------------------------
 status=0
 "$BIN" --processes 3 --runs 6 --json < /dev/null > "$WORK/json" 2> "$WORK/err" || status=$?
@@ -36,10 +48,7 @@ grep -Eq '^Processes: +2; spread of their means [0-9.]+ %, within them [0-9.]+ %
 # reported, no other child starts, and the parent ends as by SIGTERM.
 setsid "$BIN" --processes 3 --runs 300 --json < /dev/null > "$WORK/out" 2> "$WORK/err" &
 parent=$!
-for _ in $(seq 1 200); do
-  [ -n "$(pgrep -P "$parent" || true)" ] && break
-  sleep 0.05
-done
+first_child "$parent" > /dev/null
 sleep 0.3  # a few runs done
 kill -TERM "$parent"
 status=0
@@ -59,13 +68,7 @@ PY
 # session id.
 setsid "$BIN" --processes 3 --runs 300 --json < /dev/null > "$WORK/out" 2> "$WORK/err" &
 parent=$!
-child=""
-for _ in $(seq 1 200); do
-  child=$(pgrep -P "$parent" | head -n 1 || true)
-  [ -n "$child" ] && break
-  sleep 0.05
-done
-[ -n "$child" ] || fail "no child process appeared"
+child=$(first_child "$parent")
 kill -KILL "$child"
 status=0
 wait "$parent" || status=$?
@@ -77,13 +80,7 @@ left=$(ps -o pid=,args= -s "$parent" || true)
 # --- Ctrl-Z stops the children too, fg continues them -------------------------
 # They lead process groups of their own, which the terminal does not stop.
 start sh -c 'exec "$0" --processes 2 --runs 20 > "$1"' "$BIN" "$WORK/report"
-child=""
-for _ in $(seq 1 2000); do
-  child=$(pgrep -P "$PID" | head -n 1 || true)
-  [ -n "$child" ] && break
-  sleep 0.01
-done
-[ -n "$child" ] || fail "no child process appeared in the pane"
+child=$(first_child "$PID")
 keys C-z
 until_file "$WORK/stopped" || fail "Ctrl-Z did not stop the program"
 state=""
