@@ -147,7 +147,7 @@ ProcessSeries run_in_processes(platform::Platform& platform, const MeasureOption
     progress.show(done, 0);
     done += shares[i];
     const platform::ChildStart started =
-        platform.start_child({program, child_arguments(options, shares[i]), std::nullopt});
+        platform.start_child({program, child_arguments(options, shares[i]), std::nullopt, true});
     if (!started.child) return failed(number, "did not start: " + started.error);
     const int child = *started.child;
     platform.close_child_input(child);

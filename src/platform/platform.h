@@ -95,6 +95,10 @@ struct ChildSpec {
   std::string program;                 // the path run; own_executable() for this program
   std::vector<std::string> arguments;  // after the program's name
   std::optional<int> cpu;              // pinned to this CPU from before its first instruction
+  // SIGINT, SIGTERM and SIGHUP blocked from the start, so that a stop asked
+  // for while it starts waits until the program takes it (this program
+  // unblocks them in catch_stop_requests); else no signal is blocked.
+  bool hold_stop_signals = false;
 };
 
 // How a child process ended.

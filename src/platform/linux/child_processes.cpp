@@ -33,8 +33,8 @@ void close_fd(int& fd) {
 
 // From fork to execv only async-signal-safe calls: the argument vector and
 // the CPU set are built before the fork.
-[[noreturn]] void run_child(const char* program, char* const* argv, const cpu_set_t* cpus, pid_t parent,
-                            const int (&ends)[3], int status_fd) {
+[[noreturn]] void run_child(const char* program, char* const* argv, const cpu_set_t* cpus,
+                            const sigset_t& mask, pid_t parent, const int (&ends)[3], int status_fd) {
   const auto fail = [status_fd](Stage stage) {
     const StartFailure failure{static_cast<int>(stage), errno};
     // Nothing more can be done when even this fails: the parent sees the status.
@@ -46,9 +46,7 @@ void close_fd(int& fd) {
   (void)::prctl(PR_SET_PDEATHSIG, SIGKILL);
   if (::getppid() != parent) ::_exit(127);
   (void)::setpgid(0, 0);
-  sigset_t none;
-  (void)::sigemptyset(&none);
-  (void)::sigprocmask(SIG_SETMASK, &none, nullptr);
+  (void)::sigprocmask(SIG_SETMASK, &mask, nullptr);
   if (cpus != nullptr && ::sched_setaffinity(0, sizeof *cpus, cpus) != 0) fail(Stage::Pin);
   // Out of the way of 0-2 first, in case a pipe got one of them.
   int moved[3];
@@ -109,6 +107,11 @@ ChildStart ChildProcesses::start(const ChildSpec& spec) {
     close_all();
     return {std::nullopt, "cannot make a pipe: " + reason};
   }
+  sigset_t mask;
+  (void)::sigemptyset(&mask);
+  if (spec.hold_stop_signals) {
+    for (const int sig : {SIGINT, SIGTERM, SIGHUP}) (void)::sigaddset(&mask, sig);
+  }
   const pid_t parent = ::getpid();
   const pid_t pid = ::fork();
   if (pid < 0) {
@@ -118,7 +121,7 @@ ChildStart ChildProcesses::start(const ChildSpec& spec) {
   }
   if (pid == 0) {
     const int ends[3] = {input[0], output[1], errors[1]};
-    run_child(spec.program.c_str(), argv.data(), spec.cpu ? &cpus : nullptr, parent, ends, status[1]);
+    run_child(spec.program.c_str(), argv.data(), spec.cpu ? &cpus : nullptr, mask, parent, ends, status[1]);
   }
   // Also here, so that the group exists before anyone signals it.
   (void)::setpgid(pid, pid);
