@@ -1,5 +1,5 @@
 // The command line: no arguments for the classic run, or the options of the
-// measuring mode, read as the GNU tools read theirs.
+// measuring mode, read as the usual command-line tools read theirs.
 #pragma once
 
 #include <algorithm>

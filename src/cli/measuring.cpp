@@ -81,7 +81,12 @@ void ProgressLine::put(std::string_view text) {
   line += '\r';
   width_ = text.size();
   platform_.note_progress_width(width_);
-  platform_.write_error_output(line);
+  // A terminal that went away (EIO) gets no more lines; the runs go on.
+  if (platform_.write_stream(platform::StandardStream::Error, line).outcome !=
+      platform::WriteResult::Outcome::Written) {
+    shown_ = false;
+    platform_.note_progress_width(0);
+  }
 }
 
 RunRecord run_from_startup_state(platform::Platform& platform, std::span<std::byte> pool_region) {

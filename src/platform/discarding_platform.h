@@ -20,7 +20,7 @@ class DiscardingPlatform final : public Platform {
   void restore_break_requests() override {}
   void install_divide_fault_handler() override {}
   void restore_divide_fault_handler() override {}
-  bool run_trapping_divide_faults(void (*body)(void*), void* context) override;
+  void run_trapping_divide_faults(void (*body)(void*), void (*end_by_fault)(void*), void* context) override;
   // Counts the bytes and drops them. Out of line, so the writer cannot see
   // through the call and drop the formatting that led to it.
   void write_output(std::string_view bytes) override;
@@ -64,6 +64,7 @@ class DiscardingPlatform final : public Platform {
   void catch_stop_requests() override {}
   StopRequest stop_request() override { return StopRequest::None; }
   void note_progress_width(std::size_t) override {}
+  void erase_progress_line() override {}
   int terminal_columns(StandardStream) override { return 0; }
   bool locale_is_utf8() override { return false; }
   std::optional<std::string> check_output_file(const std::string&) override { return std::nullopt; }

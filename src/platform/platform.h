@@ -160,9 +160,12 @@ class Platform {
   // restore puts the saved one back.
   virtual void install_divide_fault_handler() = 0;
   virtual void restore_divide_fault_handler() = 0;
-  // Runs body(context). Returns true when it returned normally, false when a
-  // processor divide fault (SIGFPE) ended it. Exceptions pass through.
-  virtual bool run_trapping_divide_faults(void (*body)(void*), void* context) = 0;
+  // Runs body(context); exceptions pass through. A processor divide fault
+  // (SIGFPE) inside it calls end_by_fault(context) in place, on top of the
+  // frames it interrupted: they are neither resumed nor unwound, so
+  // end_by_fault must end the process (exit_process) and never return.
+  virtual void run_trapping_divide_faults(void (*body)(void*), void (*end_by_fault)(void*),
+                                          void* context) = 0;
 
   // ---- plain output on standard output ---------------------------------
   // Bytes exactly as given: error reports, the exit prompt. Written at once,
@@ -276,6 +279,9 @@ class Platform {
   // The width of the progress line now on standard error, for the erase on
   // an immediate end; 0 when none is shown.
   virtual void note_progress_width(std::size_t columns) = 0;
+  // Erases that line now, as the immediate end does: for an end in place
+  // (a divide fault) that no destructor sees.
+  virtual void erase_progress_line() = 0;
   // Columns of the terminal on that stream; 0 when it is none or does not say.
   virtual int terminal_columns(StandardStream stream) = 0;
   // Whether the user's locale (LC_ALL, LC_CTYPE, LANG) encodes text as

@@ -3,9 +3,11 @@
 // series ends badly.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <clocale>
 #include <cstdlib>
 #include <nlohmann/json.hpp>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -129,6 +131,55 @@ TEST_F(Measuring, ProgressOnATerminalIsOneLineCutToItsWidthRewrittenThenErased) 
     EXPECT_EQ(fake.progress_width, 0u) << "the immediate end would erase a line that is gone";
     EXPECT_NE(fake.output.find("2 runs after 1 warm-up run\n"), std::string::npos) << fake.output;
     EXPECT_EQ(fake.output.find("Warning"), std::string::npos) << "runs of equal length";
+  }
+}
+
+TEST_F(Measuring, AProgressLineThatCannotBeWrittenIsGivenUpAndTheRunsGoOn) {
+  fake.stderr_terminal = true;
+  fake.error_write = {WriteResult::Outcome::Failed, "Input/output error"};
+  EXPECT_EQ(run(runs(3), scripted({100, 100, 100})), 0);
+  EXPECT_EQ(calls, 3);
+  EXPECT_EQ(fake.failed_writes, 1) << "one try, not one per run";
+  EXPECT_EQ(fake.progress_width, 0u);
+  EXPECT_NE(fake.output.find("Runs:             3\n"), std::string::npos) << fake.output;
+}
+
+// Block characters only for a terminal whose locale is UTF-8; the bars fill
+// its width, or 80 columns when it is no terminal.
+TEST_F(Measuring, TheHistogramFollowsTheTerminalAndTheLocale) {
+  struct Case {
+    bool terminal;
+    bool utf8;
+    int columns;
+    bool blocks;
+    std::size_t width;  // the lines fit in one column less, marks and all
+  };
+  const Case cases[] = {{true, true, 100, true, 100},
+                        {true, false, 60, false, 60},
+                        {false, true, 0, false, 80},
+                        {true, true, 0, true, 80}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.columns);
+    fake = FakePlatform();
+    calls = 0;
+    fake.stdout_console = c.terminal;
+    fake.stdin_console = false;
+    fake.utf8_locale = c.utf8;
+    fake.stdout_width = c.columns;
+    EXPECT_EQ(run(runs(3), scripted({100, 150, 200})), 0);
+    EXPECT_EQ(fake.output.find("\u2588") != std::string::npos, c.blocks);
+    EXPECT_EQ(fake.output.find("|#") != std::string::npos, !c.blocks);
+    std::size_t widest = 0;
+    std::istringstream lines(fake.output);
+    for (std::string line; std::getline(lines, line);) {
+      if (line.find(" s |") == std::string::npos) continue;
+      std::size_t columns = 0;
+      for (const char ch : line) columns += (static_cast<unsigned char>(ch) & 0xC0) == 0x80 ? 0 : 1;
+      widest = std::max(widest, columns);
+    }
+    // The bars take what the widest marks ("  min, median, p95") leave.
+    EXPECT_LE(widest, c.width - 1);
+    EXPECT_GE(widest, c.width - 1 - std::string_view("  min, median, p95").size());
   }
 }
 

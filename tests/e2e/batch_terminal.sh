@@ -6,6 +6,13 @@
 source "$(dirname "$0")/lib/tmux.bash"
 source "$(dirname "$0")/lib/table.bash"
 
+# The status once the program has ended; runs are much slower under the
+# sanitizers, so the wait is long.
+final_status() {
+  local i
+  for ((i = 0; i < 12000; i++)); do [ -f "$WORK/status" ] && { cat "$WORK/status"; return; }; sleep 0.01; done
+  echo none
+}
 pane_tty_settings() { stty -g < "$(pane_flag pane_tty)"; }
 blank_screen() {  # tmux may not have drawn the program's last bytes yet
   local i
@@ -18,7 +25,7 @@ blank_screen() {  # tmux may not have drawn the program's last bytes yet
 
 # ---- in the background of a shell with job control --------------------------
 SETUP="set -m" start bash -c '"$0" --runs 3 > "$1" & wait $!' "$BIN" "$WORK/report"
-status=$(status_now)
+status=$(final_status)
 ok=0; [ "$status" = 0 ] && [ ! -f "$WORK/stopped" ] && grep -q "^Runs:             3$" "$WORK/report" && restored && ok=1
 row "background run (&) with output redirected" "status $status, $(state)" $ok
 
@@ -27,7 +34,7 @@ start sh -c 'exec "$0" --runs 500 > "$1"' "$BIN" "$WORK/report"
 until_shown "s left"  # a run is done
 during=$(pane_tty_settings)
 keys C-c
-status=$(status_now)
+status=$(final_status)
 header=$(head -n 1 "$WORK/report")
 ok=0
 [ "$status" = 130 ] && [ "$during" = "$(cat "$WORK/stty.before")" ] && restored && blank_screen &&
@@ -36,20 +43,39 @@ row "Ctrl-C after a few runs" "status $status, '${header#*: }'" $ok
 
 start sh -c 'exec "$0" --runs 500 --json > "$1"' "$BIN" "$WORK/report"
 until_shown "s left"
-kill -INT "$PID"; sleep 0.02; kill -INT "$PID"  # two signals, not one pending
-# Ended by SIGINT itself, so the wrapping shell takes it as its own Ctrl-C
-# and ends too: there is no status to read, only a process gone at once.
+# Two requests that cannot merge into one pending signal, sent before the
+# run in progress can end: the second ends the program at once, by itself.
+kill -INT "$PID"; kill -TERM "$PID" 2>/dev/null || true
+# Ended by a signal, so the wrapping shell may take it as its own and end too:
+# there is no status to read, only a process gone at once.
 ended=$(gone && echo ended || echo running)
-ok=0; [ "$ended" = ended ] && [ ! -s "$WORK/report" ] && blank_screen && ok=1
-row "a second Ctrl-C ends at once" "$ended, $(wc -c < "$WORK/report") bytes of report" $ok
+# The shell may say how the job ended; nothing of the progress line is left.
+sleep 0.2
+ok=0; [ "$ended" = ended ] && [ ! -s "$WORK/report" ] && ! tmux -L "$SOCK" capture-pane -p | grep -q "elapsed" && ok=1
+row "a second stop request ends at once" "$ended, $(wc -c < "$WORK/report") bytes of report" $ok
 
 # ---- SIGTERM: the same, and the progress line is gone -----------------------
 start sh -c 'exec "$0" --runs 500 > "$1"' "$BIN" "$WORK/report"
 until_shown "s left"
 kill -TERM "$PID"
-status=$(status_now)
+status=$(final_status)
 ok=0; [ "$status" = 143 ] && blank_screen && grep -q "interrupted after" "$WORK/report" && ok=1
 row "SIGTERM during the series" "status $status, $(blank_screen && echo blank || echo 'line left')" $ok
+
+# ---- a divide fault in a run: one line, status 255, the progress line gone ---
+if [ -n "${INJECT_DIVIDE_FAULT:-}" ]; then
+  # One process: the fault is delivered to the process that runs the work.
+  start sh -c 'exec "$0" --runs 500 --processes 1 > "$1"' "$BIN" "$WORK/report"
+  until_shown "s left"
+  "$INJECT_DIVIDE_FAULT" "$PID" || fail "the divide fault could not be delivered"
+  status=$(final_status)
+  screen=$(tmux -L "$SOCK" capture-pane -p | grep -v '^ *$' || true)
+  ok=0
+  [ "$status" = 255 ] && [ ! -s "$WORK/report" ] && restored &&
+    [[ "$screen" =~ ^ferrowick:\ run\ [0-9]+:\ Division\ by\ zero\ in\ module\ QUELMO\ +at\ address ]] &&
+    [ "$(echo "$screen" | wc -l)" = 1 ] && ok=1
+  row "a divide fault during the series" "status $status, '${screen:0:40}'" $ok
+fi
 
 # ---- Ctrl-Z, then fg ----------------------------------------------------------
 start sh -c 'exec "$0" --runs 20 > "$1"' "$BIN" "$WORK/report"
@@ -58,7 +84,7 @@ keys C-z
 until_file "$WORK/stopped"
 stopped_same=$(cmp -s "$WORK/stty.before" "$WORK/stty.stopped" && echo same || echo changed)
 touch "$WORK/resume"
-status=$(status_now)
+status=$(final_status)
 ok=0; [ "$stopped_same" = same ] && [ "$status" = 0 ] && grep -q "^Runs:             20$" "$WORK/report" && restored && ok=1
 row "Ctrl-Z, then fg" "stopped: stty $stopped_same, then status $status" $ok
 
@@ -72,6 +98,21 @@ second=$(plain_row 2)
 status=$(wait_exit 120)
 ok=0; [ "${#line}" -le 39 ] && [ -z "${second// /}" ] && [ "$status" = 0 ] && blank_screen && ok=1
 row "40-column window" "'$line', then $(blank_screen && echo blank || echo 'lines left')" $ok
+
+# ---- the histogram on the terminal: blocks only in a UTF-8 locale -------------
+for locale in C.UTF-8 C; do
+  tmux -L "$SOCK" kill-server 2>/dev/null || true
+  rm -f "$WORK/status"
+  start_pane 80 40 env LC_ALL=$locale "$BIN" --runs 3
+  status=$(final_status)
+  tmux -L "$SOCK" capture-pane -p > "$WORK/pane"
+  blocks=$(grep -c $' s |\u2588' "$WORK/pane" || true)
+  hashes=$(grep -c ' s |#' "$WORK/pane" || true)
+  ok=0
+  if [ $locale = C.UTF-8 ]; then [ "$blocks" -ge 1 ] && [ "$hashes" = 0 ] && ok=1; else [ "$blocks" = 0 ] && [ "$hashes" -ge 1 ] && ok=1; fi
+  [ "$status" = 0 ] || ok=0
+  row "histogram in the terminal, LC_ALL=$locale" "bars of blocks $blocks, of '#' $hashes" $ok
+done
 
 [ "$failures" = 0 ] || fail "$failures of the batch cases failed"
 echo ok

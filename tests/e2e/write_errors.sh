@@ -1,6 +1,6 @@
 # Write errors with redirected streams: a full disk and a closed standard
 # output are one line on standard error and status 1; a reader that closes
-# the pipe early ends the program as SIGPIPE ends the GNU tools, without a
+# the pipe early ends the program as SIGPIPE ends other tools, without a
 # word. Prints one table row per case.
 source "$(dirname "$0")/lib/tmux.bash"
 

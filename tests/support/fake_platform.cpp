@@ -60,9 +60,8 @@ void FakePlatform::restore_divide_fault_handler() {
   events.emplace_back("restore_divide_handler");
   divide_handler_installed = false;
 }
-bool FakePlatform::run_trapping_divide_faults(void (*body)(void*), void* context) {
+void FakePlatform::run_trapping_divide_faults(void (*body)(void*), void (*)(void*), void* context) {
   body(context);
-  return true;
 }
 
 // One write of standard output: what was queued, then bytes.
@@ -286,6 +285,8 @@ WriteResult FakePlatform::write_stream(StandardStream stream, std::string_view b
   const WriteResult& result = stream == StandardStream::Output ? output_write : error_write;
   if (result.outcome == WriteResult::Outcome::Written) {
     (stream == StandardStream::Output ? output : error_output).append(bytes);
+  } else {
+    ++failed_writes;
   }
   return result;
 }
@@ -299,6 +300,10 @@ void FakePlatform::end_by_broken_pipe() {
 void FakePlatform::catch_stop_requests() { stop_requests_caught = true; }
 StopRequest FakePlatform::stop_request() { return stop; }
 void FakePlatform::note_progress_width(std::size_t columns) { progress_width = columns; }
+void FakePlatform::erase_progress_line() {
+  if (progress_width > 0) error_output += "\r" + std::string(progress_width, ' ') + "\r";
+  progress_width = 0;
+}
 int FakePlatform::terminal_columns(StandardStream stream) {
   return stream == StandardStream::Error ? stderr_width : stdout_width;
 }

@@ -91,6 +91,7 @@ class FakePlatform final : public Platform {
   // A quiet machine with every fact known, nothing to warn of.
   static SystemFacts default_facts();
   bool stop_requests_caught = false;
+  int failed_writes = 0;           // write_stream calls that output_write or error_write failed
   std::size_t progress_width = 0;  // as last noted
 
   // The characters of one screen row as drawn, trailing blanks kept.
@@ -108,7 +109,7 @@ class FakePlatform final : public Platform {
   void restore_break_requests() override;
   void install_divide_fault_handler() override;
   void restore_divide_fault_handler() override;
-  bool run_trapping_divide_faults(void (*body)(void*), void* context) override;
+  void run_trapping_divide_faults(void (*body)(void*), void (*end_by_fault)(void*), void* context) override;
   void write_output(std::string_view bytes) override;
   void queue_output(std::string_view bytes) override;
   void flush_output() override;
@@ -149,6 +150,7 @@ class FakePlatform final : public Platform {
   void catch_stop_requests() override;
   StopRequest stop_request() override;
   void note_progress_width(std::size_t columns) override;
+  void erase_progress_line() override;
   int terminal_columns(StandardStream stream) override;
   bool locale_is_utf8() override;
   std::optional<std::string> check_output_file(const std::string& path) override;

@@ -44,7 +44,7 @@ void write_error_direct(const char* bytes, std::size_t count) noexcept {
 }
 
 // Back to column 1, blanks over the line, back to column 1.
-void erase_progress_line() noexcept {
+void erase_noted_line() noexcept {
   static constexpr std::array<char, 64> blanks = [] {
     std::array<char, 64> spaces{};
     spaces.fill(' ');
@@ -79,14 +79,14 @@ extern "C" void on_stop_request(int sig) {
   int none = 0;
   if (!first_stop_signal.compare_exchange_strong(none, sig)) {
     // The second request: the user will not wait for the run in progress.
-    erase_progress_line();
+    erase_noted_line();
     end_by(sig);
   }
   errno = saved_errno;
 }
 
 extern "C" void on_immediate_end(int sig) {
-  erase_progress_line();
+  erase_noted_line();
   end_by(sig);
 }
 
@@ -132,6 +132,7 @@ void LinuxPlatform::end_by_broken_pipe() {
 }
 
 void LinuxPlatform::note_progress_width(std::size_t columns) { progress_columns.store(columns); }
+void LinuxPlatform::erase_progress_line() { erase_noted_line(); }
 
 int LinuxPlatform::terminal_columns(StandardStream stream) {
   winsize size{};
