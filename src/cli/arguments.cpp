@@ -41,7 +41,7 @@ constexpr std::array<OptionRow, 10> options = {{
      [](MeasureOptions& o, std::string_view v) { return read_count(v, 1, o.runs); }},
     {"--warmup", "K", "K untimed runs first, 0 to 10000 (default 0)",
      [](MeasureOptions& o, std::string_view v) { return read_count(v, 0, o.warmup_runs); }},
-    {"--processes", "P", "the runs shared out over P fresh processes, 1 to N (default N/2, 1 to 20)",
+    {"--processes", "P", "the runs over P fresh processes (default runs/2, 1-20)",
      [](MeasureOptions& o, std::string_view v) { return read_count(v, 1, o.processes); }},
     {"--label", "TEXT", "a name for the result, kept in its report",
      [](MeasureOptions& o, std::string_view v) -> std::optional<std::string> {
