@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <nlohmann/json.hpp>
+#include <set>
 
 #include "cli/processes.h"
 #include "cli/statistics.h"
@@ -162,7 +163,10 @@ std::string json_report(const MeasurementReport& report) {
   json["measured_at"] = text_or_null(report.machine.measured_at);
   json["build"] = build_json(report.build);
   json["system"] = system_json(report.machine);
-  json["warmup_runs"] = parts.warmups.size() / static_cast<std::size_t>(std::max(report.processes, 1));
+  // Per process: of those that ran, when a stop request came before the last.
+  std::set<int> processes_run;
+  for (const RunRecord& record : report.records) processes_run.insert(record.process);
+  json["warmup_runs"] = parts.warmups.size() / std::max<std::size_t>(processes_run.size(), 1);
   json["runs_requested"] = report.runs_requested;
   json["interrupted"] = report.interrupted;
   json["processes"] = report.processes;

@@ -154,6 +154,10 @@ class ParentProcess : public testing::Test {
 
 TEST_F(ParentProcess, StartsItselfOnceAProcessAndMergesTheirRunsInOrder) {
   fake.child_script = {reporting({1, 2}), reporting({3, 4}), reporting({5})};
+  // Each with its warm-up run.
+  fake.child_script[0].output = report_json({1, 2}, {9});
+  fake.child_script[1].output = report_json({3, 4}, {9});
+  fake.child_script[2].output = report_json({5}, {9});
   EXPECT_EQ(measure(spread_over(5, 1, true, 3)), 0);
   ASSERT_EQ(fake.started_children.size(), 3U);
   const int expected_runs[] = {2, 2, 1};
@@ -170,6 +174,7 @@ TEST_F(ParentProcess, StartsItselfOnceAProcessAndMergesTheirRunsInOrder) {
     EXPECT_NE(fake.output.find(record), std::string::npos) << record << "\n" << fake.output;
   }
   EXPECT_NE(fake.output.find(R"("processes":3)"), std::string::npos);
+  EXPECT_NE(fake.output.find(R"("warmup_runs":1,)"), std::string::npos) << "per process";
   EXPECT_EQ(fake.error_output, "");
 }
 
@@ -212,6 +217,8 @@ TEST_F(ParentProcess, ASignalStopsTheChildAfterItsRunAndReportsWhatFinished) {
     FakePlatform fresh;
     fake = fresh;
     fake.child_script = {reporting({10, 20}), reporting({30}, status, true), reporting({50, 60})};
+    fake.child_script[0].output = report_json({10, 20}, {9});
+    fake.child_script[1].output = report_json({30}, {9}, true);
     const StopRequest request = status == 130 ? StopRequest::Interrupt : StopRequest::Terminate;
     fake.child_script[1].signal_while_waited = request;
     EXPECT_EQ(measure(spread_over(6, 0, true, 3)), status);
@@ -221,6 +228,7 @@ TEST_F(ParentProcess, ASignalStopsTheChildAfterItsRunAndReportsWhatFinished) {
     EXPECT_EQ(fake.started_children.size(), 2U);
     EXPECT_NE(fake.output.find(R"({"run":3,"process":2)"), std::string::npos) << fake.output;
     EXPECT_EQ(fake.output.find(R"({"run":4)"), std::string::npos) << fake.output;
+    EXPECT_NE(fake.output.find(R"("warmup_runs":1,)"), std::string::npos) << "per process that ran";
   }
 }
 
