@@ -4,6 +4,7 @@
 
 #include "cli/arguments.h"
 #include "cli/build_info.h"
+#include "cli/compare.h"
 #include "cli/measurement_report.h"
 #include "memory/storage_pool.h"
 #include "runtime/program.h"
@@ -18,6 +19,7 @@ constexpr int failure_status = 255;
 
 constexpr std::string_view usage_text =
     "Usage: ferrowick [--runs N] [--warmup K] [--json]\n"
+    "       ferrowick compare [--json] BASE.json OTHER.json...\n"
     "       ferrowick --help | --version\n"
     "\n"
     "Without arguments, runs the benchmark on the full screen and shows its score,\n"
@@ -34,6 +36,8 @@ constexpr std::string_view usage_text =
     "  --json       the report as one JSON object\n"
     "  --help       this text\n"
     "  --version    the program's name and version\n"
+    "\n"
+    "'ferrowick compare --help' tells how results are compared.\n"
     "\n"
     "Exit status: 0 when done, 2 for a bad argument, 255 after a run-time error\n"
     "or when the runs did not all do the same work.\n"
@@ -77,6 +81,8 @@ int measure(platform::Platform& platform, const MeasureOptions& options, const R
 }
 
 int run_command_line(platform::Platform& platform, std::span<const std::string_view> arguments) {
+  if (!arguments.empty() && arguments.front() == "compare")
+    return run_compare(platform, arguments.subspan(1));
   const Command command = parse_arguments(arguments);
   int status = success_status;
   switch (command.action) {

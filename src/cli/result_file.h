@@ -1,0 +1,43 @@
+// A saved measurement (the JSON report of `ferrowick --json`) read back for a
+// comparison, or refused with the place of the fault.
+#pragma once
+
+#include <nlohmann/json.hpp>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "cli/comparison_statistics.h"
+
+namespace ferrowick::cli {
+
+// The newest report format this program reads.
+inline constexpr int known_schema_version = 1;
+
+struct SavedResult {
+  std::string name;  // the file (or program) as the user named it
+  std::optional<std::string> label;
+  int jobs = 1;       // absent in reports written before workers existed: one
+  int processes = 1;  // the same for processes
+  std::string workload;
+  ProcessGroups groups;  // by the runs' "process" number, in ascending order
+  int runs = 0;
+  nlohmann::ordered_json build;   // the report's "build" object, or null
+  nlohmann::ordered_json system;  // the report's "system" object, or null
+};
+
+// Why a file cannot be compared: one line without the program's name,
+// "NAME: WHERE: WHAT" (WHERE a line and column for malformed JSON, a JSON
+// pointer such as /runs/3/nanoseconds for a field).
+struct ResultFault {
+  std::string message;
+};
+
+// Reads one report from its text; throws ResultFault.
+SavedResult read_result(const std::string& name, std::string_view text);
+
+// Reads the file whole, then as above; throws ResultFault, also when the file
+// cannot be read.
+SavedResult read_result_file(const std::string& path);
+
+}  // namespace ferrowick::cli
