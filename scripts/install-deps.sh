@@ -8,9 +8,8 @@
 #   ports    cross compilers, qemu-user and the target libraries for
 #            scripts/test-ports.sh (adds Debian's arm64 and i386 architectures)
 set -e
-# The program itself: a compiler, CMake and Ninja, the terminfo library
-# (libtinfo) that tells it what the terminal can do, and the JSON library
-# (header-only) its reports are read and written with.
+# The program itself: a compiler, CMake and Ninja, and the terminfo library
+# (libtinfo) that tells it what the terminal can do, and the JSON library.
 build="cmake ninja-build g++ libtinfo-dev nlohmann-json3-dev"
 # dpkg-dev: the Debian package's dependency list; lintian: its check.
 package="dpkg-dev lintian"

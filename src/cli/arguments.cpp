@@ -1,5 +1,6 @@
 #include "cli/arguments.h"
 
+#include <algorithm>
 #include <charconv>
 #include <optional>
 
@@ -47,13 +48,30 @@ Command refuse(std::string message) {
   return Command{Action::Refuse, {}, "ferrowick: " + std::move(message) + std::string(see_help)};
 }
 
+std::string plural_runs(int runs) { return std::to_string(runs) + (runs == 1 ? " run" : " runs"); }
+
+// Each process makes at least one timed run: the default is cut to the runs,
+// a count given is refused beyond them.
+Command with_processes(Command command, bool given) {
+  MeasureOptions& options = command.options;
+  if (!given) {
+    options.processes = default_processes(options.runs);
+  } else if (options.processes > options.runs) {
+    return refuse("option '--processes " + std::to_string(options.processes) + "': more processes than the " +
+                  plural_runs(options.runs) + " (each process makes at least one)");
+  }
+  return command;
+}
+
 }  // namespace
 
 Command parse_arguments(std::span<const std::string_view> arguments) {
   Command command;
   if (arguments.empty()) return command;
   command.action = Action::Measure;
-  CountOption counts[] = {{"--runs", &command.options.runs}, {"--warmup", &command.options.warmup_runs}};
+  CountOption counts[] = {{"--runs", &command.options.runs},
+                          {"--warmup", &command.options.warmup_runs},
+                          {"--processes", &command.options.processes}};
   bool json_seen = false;
 
   for (std::size_t i = 0; i < arguments.size(); ++i) {
@@ -90,7 +108,7 @@ Command parse_arguments(std::span<const std::string_view> arguments) {
     }
     if (auto problem = count_problem(name, value, *option->target)) return refuse(std::move(*problem));
   }
-  return command;
+  return with_processes(std::move(command), counts[2].seen);
 }
 
 }  // namespace ferrowick::cli

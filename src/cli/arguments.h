@@ -2,6 +2,7 @@
 // the measuring mode.
 #pragma once
 
+#include <algorithm>
 #include <span>
 #include <string>
 #include <string_view>
@@ -10,11 +11,17 @@ namespace ferrowick::cli {
 
 inline constexpr int max_runs = 10'000;
 inline constexpr int default_runs = 10;
+// Unless --processes says, the runs are spread over one fresh process per two
+// runs, at most this many (measured: the median of 20 runs varied 18% from
+// one series to the next in one process, 3% in 5 and 1.5% in 10).
+inline constexpr int max_default_processes = 20;
+inline constexpr int default_processes(int runs) { return std::clamp(runs / 2, 1, max_default_processes); }
 
 struct MeasureOptions {
   int runs = default_runs;
   int warmup_runs = 0;
   bool json = false;
+  int processes = 1;  // fresh processes the runs are spread over
 };
 
 enum class Action {

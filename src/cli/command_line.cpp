@@ -6,6 +6,7 @@
 #include "cli/build_info.h"
 #include "cli/compare.h"
 #include "cli/measurement_report.h"
+#include "cli/processes.h"
 #include "memory/storage_pool.h"
 #include "runtime/program.h"
 #include "version.h"
@@ -64,7 +65,7 @@ int measure(platform::Platform& platform, const MeasureOptions& options, const R
 
       const std::vector<RunRecord> records =
           run_series(devices.platform, options, run_once ? run_once : real_run);
-      const MeasurementReport report{records, build_info(), devices.platform.system_facts()};
+      const MeasurementReport report{records, build_info(), devices.platform.system_facts(), 1};
       devices.platform.write_output(options.json ? json_report(report) : text_report(report));
       const std::vector<std::string> other = runs_with_other_work(records);
       if (!other.empty()) {
@@ -87,7 +88,9 @@ int run_command_line(platform::Platform& platform, std::span<const std::string_v
   int status = success_status;
   switch (command.action) {
     case Action::Classic: return program_entry(platform);
-    case Action::Measure: return measure(platform, command.options);
+    case Action::Measure:
+      if (command.options.processes > 1) return measure_in_processes(platform, command.options);
+      return measure(platform, command.options);
     case Action::Help: platform.write_output(usage_text); break;
     case Action::Version: platform.write_output("ferrowick " + std::string(program_version) + "\n"); break;
     case Action::Refuse:

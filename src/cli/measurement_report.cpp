@@ -1,8 +1,10 @@
 #include "cli/measurement_report.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cstdio>
 
+#include "cli/processes.h"
 #include "cli/statistics.h"
 #include "console/text_console.h"
 #include "version.h"
@@ -12,6 +14,7 @@ namespace {
 
 struct Split {
   std::vector<const RunRecord*> timed;
+  std::vector<const RunRecord*> warmup_records;
   int warmups = 0;
   std::vector<std::int64_t> nanoseconds;
 };
@@ -21,6 +24,7 @@ Split split(std::span<const RunRecord> records) {
   for (const RunRecord& record : records) {
     if (record.warmup) {
       ++parts.warmups;
+      parts.warmup_records.push_back(&record);
     } else {
       parts.timed.push_back(&record);
       parts.nanoseconds.push_back(record.nanoseconds);
@@ -61,6 +65,20 @@ std::string json_float(Single value) {
   return std::string(text, end);
 }
 
+std::string percent(std::optional<double> fraction) {
+  if (!fraction) return "-";
+  char text[32];
+  std::snprintf(text, sizeof text, "%.2f%%", *fraction * 100);
+  return text;
+}
+
+// Standard deviations as fractions of the mean: a between-process figure
+// well above the within-process one means each process had its own speed.
+std::string spread_text(const ProcessSpread& spread) {
+  return percent(spread.between) + " between processes (of their means), " + percent(spread.within) +
+         " within them";
+}
+
 std::string spread_text(double spread) {
   char text[32];
   std::snprintf(text, sizeof text, "%.2f", spread);
@@ -76,7 +94,7 @@ std::vector<std::string> runs_with_other_work(std::span<const RunRecord> records
   for (const RunRecord& record : records) {
     const std::string name =
         record.warmup ? "warm-up " + std::to_string(++warmup) : "run " + std::to_string(++run);
-    if (!(record.workload == records.front().workload)) names.push_back(name);
+    if (record.workload != records.front().workload) names.push_back(name);
   }
   return names;
 }
@@ -85,13 +103,21 @@ std::string text_report(const MeasurementReport& report) {
   const Split parts = split(report.records);
   const Summary summary = summarise(parts.nanoseconds);
   std::string out = "ferrowick " + std::string(program_version) + ": " + plural(summary.runs, "run", "runs");
-  if (parts.warmups > 0) out += " after " + plural(parts.warmups, "warm-up run", "warm-up runs");
-  out += "\n\n  Run  Classic score   Precise time\n";
+  const bool spread_out = report.processes > 1;
+  if (spread_out) out += " in " + std::to_string(report.processes) + " processes";
+  if (parts.warmups > 0) {
+    const int each = parts.warmups / std::max(report.processes, 1);
+    out += " after " + plural(each, "warm-up run", "warm-up runs") + (spread_out ? " in each" : "");
+  }
+  out += spread_out ? "\n\n  Run  Process  Classic score   Precise time\n"
+                    : "\n\n  Run  Classic score   Precise time\n";
   int number = 0;
   for (const RunRecord* record : parts.timed) {
     char line[96];
-    std::snprintf(line, sizeof line, "%5d  %-15s %s s\n", ++number, classic_text(record->classic).c_str(),
-                  nanoseconds_as_seconds(record->nanoseconds).c_str());
+    char process[16] = "";
+    if (spread_out) std::snprintf(process, sizeof process, "%7d  ", record->process);
+    std::snprintf(line, sizeof line, "%5d  %s%-15s %s s\n", ++number, process,
+                  classic_text(record->classic).c_str(), nanoseconds_as_seconds(record->nanoseconds).c_str());
     out += line;
   }
   const auto row = [&out](std::string_view label, const std::string& value) {
@@ -107,9 +133,10 @@ std::string text_report(const MeasurementReport& report) {
                    four_digits(summary.standard_deviation) + " s)");
   row("Maximum:", four_digits(summary.maximum) + " s");
   row("95th percentile:", four_digits(summary.percentile_95) + " s");
+  if (spread_out) row("Spread:", spread_text(process_spread(report.records)));
   const std::vector<std::string> other = runs_with_other_work(report.records);
   if (other.empty()) {
-    row("Workload:", "identical in every run (" + report.records.front().workload.digest() + ")");
+    row("Workload:", "identical in every run (" + report.records.front().workload + ")");
   } else {
     std::string names;
     for (const std::string& name : other) names += (names.empty() ? "" : ", ") + name;
@@ -133,24 +160,40 @@ std::string json_report(const MeasurementReport& report) {
   out += ",\"system\":{\"cpu_model\":" + json_string(report.system.cpu_model) +
          ",\"logical_cores\":" + std::to_string(report.system.logical_cores) +
          ",\"kernel_release\":" + json_string(report.system.kernel_release) + "}";
-  out += ",\"warmup_runs\":" + std::to_string(parts.warmups) + ",\"runs\":[";
-  int number = 0;
-  for (const RunRecord* record : parts.timed) {
-    const std::string classic = format_number(record->classic);
-    out += number == 0 ? "" : ",";
-    out += "{\"run\":" + std::to_string(++number);
-    out += ",\"classic\":" + json_string(classic.substr(classic.front() == ' ' ? 1 : 0));
-    out += ",\"classic_seconds\":" + json_float(record->classic);
-    out += ",\"nanoseconds\":" + std::to_string(record->nanoseconds);
-    out += ",\"seconds\":" + nanoseconds_as_seconds(record->nanoseconds);
-    out += ",\"workload\":" + json_string(record->workload.digest()) + "}";
-  }
-  out += "],\"summary\":{\"runs\":" + std::to_string(summary.runs);
+  out += ",\"warmup_runs\":" + std::to_string(parts.warmups / std::max(report.processes, 1));
+  out += ",\"processes\":" + std::to_string(report.processes);
+  const auto records = [&out](std::string_view name, const std::vector<const RunRecord*>& list) {
+    out += ",\"" + std::string(name) + "\":[";
+    int number = 0;
+    for (const RunRecord* record : list) {
+      const std::string classic = format_number(record->classic);
+      out += number == 0 ? "" : ",";
+      out += "{\"run\":" + std::to_string(++number) + ",\"process\":" + std::to_string(record->process);
+      out += ",\"classic\":" + json_string(classic.substr(classic.front() == ' ' ? 1 : 0));
+      out += ",\"classic_seconds\":" + json_float(record->classic);
+      out += ",\"nanoseconds\":" + std::to_string(record->nanoseconds);
+      out += ",\"seconds\":" + nanoseconds_as_seconds(record->nanoseconds);
+      out += ",\"workload\":" + json_string(record->workload) + "}";
+    }
+    out += "]";
+  };
+  records("runs", parts.timed);
+  records("warmups", parts.warmup_records);
+  out += ",\"summary\":{\"runs\":" + std::to_string(summary.runs);
   out += ",\"min\":" + four_digits(summary.minimum) + ",\"median\":" + four_digits(summary.median) +
          ",\"mean\":" + four_digits(summary.mean) + ",\"stddev\":" + four_digits(summary.standard_deviation) +
          ",\"max\":" + four_digits(summary.maximum) + ",\"p95\":" + four_digits(summary.percentile_95) +
          ",\"max_over_min\":" + spread_text(summary.spread) +
-         ",\"busy_warning\":" + (summary.busy() ? "true" : "false") + "}";
+         ",\"busy_warning\":" + (summary.busy() ? "true" : "false");
+  const ProcessSpread spread = process_spread(report.records);
+  const auto fraction = [](std::optional<double> value) {
+    char text[32];
+    if (!value) return std::string("null");
+    const auto end = std::to_chars(text, text + sizeof text, *value).ptr;
+    return std::string(text, end);
+  };
+  out += ",\"between_processes\":" + fraction(spread.between) +
+         ",\"within_processes\":" + fraction(spread.within) + "}";
   out += ",\"workload_identical\":" +
          std::string(runs_with_other_work(report.records).empty() ? "true" : "false");
   return out + "}\n";

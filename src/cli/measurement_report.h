@@ -16,6 +16,7 @@ struct MeasurementReport {
   std::span<const RunRecord> records;  // warm-ups first, in the order run
   BuildInfo build;
   platform::SystemFacts system;
+  int processes = 1;  // the runs were spread over this many processes
 };
 
 // The runs whose workload values differ from the first run's, named as the

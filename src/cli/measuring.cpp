@@ -28,58 +28,6 @@ WorkloadValues final_values(const BenchmarkVariables& vars) {
   return values;
 }
 
-// One rewritten line on standard error.
-class ProgressLine {
- public:
-  ProgressLine(platform::Platform& platform, int total)
-      : platform_(platform), shown_(platform.stderr_is_terminal()), total_(total) {
-    if (shown_) start_ = platform_.monotonic_nanoseconds();
-  }
-
-  // `done` runs of all are over; the next one starts.
-  void show(int done, int warmups) {
-    if (!shown_) return;
-    const double elapsed = static_cast<double>(platform_.monotonic_nanoseconds() - start_) / 1e9;
-    char text[160];
-    int length = 0;
-    if (done < warmups) {
-      length = std::snprintf(text, sizeof text, "ferrowick: warm-up %d of %d, %.1f s elapsed", done + 1,
-                             warmups, elapsed);
-    } else {
-      length = std::snprintf(text, sizeof text, "ferrowick: run %d of %d, %.1f s elapsed", done - warmups + 1,
-                             total_ - warmups, elapsed);
-    }
-    if (done > 0 && length > 0) {
-      const double left = elapsed / done * (total_ - done);
-      length += std::snprintf(text + length, sizeof text - static_cast<std::size_t>(length),
-                              ", about %.1f s left", left);
-    }
-    put(std::string_view(text, static_cast<std::size_t>(std::max(length, 0))));
-  }
-
-  void erase() {
-    if (shown_ && width_ > 0) put({});
-  }
-
- private:
-  // Back to column 1, the new text, blanks over what is left of the old one,
-  // and back to column 1 again, so output that follows starts there.
-  void put(std::string_view text) {
-    std::string line = "\r";
-    line += text;
-    if (text.size() < width_) line.append(width_ - text.size(), ' ');
-    line += '\r';
-    width_ = std::max(width_, text.size());
-    platform_.write_error_output(line);
-  }
-
-  platform::Platform& platform_;
-  bool shown_;
-  int total_;
-  std::int64_t start_ = 0;
-  std::size_t width_ = 0;
-};
-
 }  // namespace
 
 std::string WorkloadValues::digest() const {
@@ -93,6 +41,46 @@ std::string WorkloadValues::digest() const {
   char text[17];
   std::snprintf(text, sizeof text, "%016llx", static_cast<unsigned long long>(hash));
   return text;
+}
+
+ProgressLine::ProgressLine(platform::Platform& platform, int total)
+    : platform_(platform), shown_(platform.stderr_is_terminal()), total_(total) {
+  if (shown_) start_ = platform_.monotonic_nanoseconds();
+}
+
+void ProgressLine::show(int done, int warmups) {
+  if (!shown_) return;
+  const double elapsed = static_cast<double>(platform_.monotonic_nanoseconds() - start_) / 1e9;
+  char text[160];
+  int length = 0;
+  if (done < warmups) {
+    length = std::snprintf(text, sizeof text, "ferrowick: warm-up %d of %d, %.1f s elapsed", done + 1,
+                           warmups, elapsed);
+  } else {
+    length = std::snprintf(text, sizeof text, "ferrowick: run %d of %d, %.1f s elapsed", done - warmups + 1,
+                           total_ - warmups, elapsed);
+  }
+  if (done > 0 && length > 0) {
+    const double left = elapsed / done * (total_ - done);
+    length += std::snprintf(text + length, sizeof text - static_cast<std::size_t>(length),
+                            ", about %.1f s left", left);
+  }
+  put(std::string_view(text, static_cast<std::size_t>(std::max(length, 0))));
+}
+
+void ProgressLine::erase() {
+  if (shown_ && width_ > 0) put({});
+}
+
+// Back to column 1, the new text, blanks over what is left of the old one,
+// and back to column 1 again, so output that follows starts there.
+void ProgressLine::put(std::string_view text) {
+  std::string line = "\r";
+  line += text;
+  if (text.size() < width_) line.append(width_ - text.size(), ' ');
+  line += '\r';
+  width_ = std::max(width_, text.size());
+  platform_.write_error_output(line);
 }
 
 RunRecord run_from_startup_state(platform::Platform& platform, std::span<std::byte> pool_region) {
@@ -115,7 +103,7 @@ RunRecord run_from_startup_state(platform::Platform& platform, std::span<std::by
   enter_call_site(call_site::driver(13));
   vars.elapsed = seconds_since_midnight(platform) - vars.start_time;
 
-  return RunRecord{false, vars.elapsed, ended - started, final_values(vars)};
+  return RunRecord{false, vars.elapsed, ended - started, final_values(vars).digest()};
 }
 
 std::vector<RunRecord> run_series(platform::Platform& platform, const MeasureOptions& options,

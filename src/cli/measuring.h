@@ -29,7 +29,8 @@ struct RunRecord {
   bool warmup = false;
   Single classic;                // end minus start of the time of day, as the classic run prints it
   std::int64_t nanoseconds = 0;  // the same interval on the monotonic clock
-  WorkloadValues workload;
+  std::string workload;          // the digest of the values the run left
+  int process = 1;               // which process made it, from 1
 };
 
 // One run as the program makes it from start-up: fresh variables, the pool
@@ -37,6 +38,25 @@ struct RunRecord {
 // passes with their progress lines formatted and written to a discarding
 // console. A run-time error passes through.
 RunRecord run_from_startup_state(platform::Platform& platform, std::span<std::byte> pool_region);
+
+// One line on standard error, rewritten, saying how far a series has got;
+// only when standard error is a terminal.
+class ProgressLine {
+ public:
+  ProgressLine(platform::Platform& platform, int total);
+  // `done` runs of all are over (the warm-ups first); the next one starts.
+  void show(int done, int warmups);
+  void erase();
+
+ private:
+  void put(std::string_view text);
+
+  platform::Platform& platform_;
+  bool shown_;
+  int total_;
+  std::int64_t start_ = 0;
+  std::size_t width_ = 0;
+};
 
 using RunOnce = std::function<RunRecord()>;
 

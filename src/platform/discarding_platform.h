@@ -47,6 +47,16 @@ class DiscardingPlatform final : public Platform {
   SystemFacts system_facts() override { return {}; }
   bool stderr_is_terminal() override { return false; }
   void write_error_output(std::string_view) override {}
+  std::string own_executable() override { return {}; }
+  ChildStart start_child(const ChildSpec&) override { return {std::nullopt, "no child processes here"}; }
+  bool send_to_child(int, std::string_view) override { return false; }
+  void close_child_input(int) override {}
+  std::optional<int> wait_child() override { return std::nullopt; }
+  std::string child_output(int) override { return {}; }
+  std::string child_error_output(int) override { return {}; }
+  ChildEnd child_end(int) override { return {}; }
+  void interrupt_children() override {}
+  void end_children() override {}
 
   // Bytes written to standard output so far.
   [[nodiscard]] std::size_t discarded_bytes() const noexcept { return discarded_; }

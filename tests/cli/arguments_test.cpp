@@ -58,6 +58,12 @@ TEST(CommandLine, RefusesEachBadFormWithOneLineAndStatus2) {
       {{"--json=yes"}, "option '--json' takes no value"},
       {{"--runs", "3", "extra"}, "unknown argument 'extra'"},
       {{"--bogus", "--help"}, "unknown argument '--bogus'"},
+      {{"--processes", "0"}, "--processes '0': must be at least 1" + range},
+      {{"--processes"}, "option '--processes' needs a whole number from 1 to 10000"},
+      {{"--runs", "3", "--processes", "4"},
+       "option '--processes 4': more processes than the 3 runs (each process makes at least one)"},
+      {{"--processes=2", "--runs=1"},
+       "option '--processes 2': more processes than the 1 run (each process makes at least one)"},
   };
   for (const Refused& c : cases) {
     FakePlatform fake;
@@ -103,13 +109,17 @@ TEST(CommandLine, ReadsTheMeasuringOptions) {
     MeasureOptions expected;
   };
   const std::vector<Case> cases = {
-      {{"--runs", "20"}, {20, 0, false}},
-      {{"--runs=1"}, {1, 0, false}},
-      {{"--runs", "10000"}, {10000, 0, false}},
-      {{"--runs", "007"}, {7, 0, false}},
-      {{"--warmup", "2", "--runs", "5", "--json"}, {5, 2, true}},
-      {{"--json"}, {default_runs, 0, true}},
-      {{"--warmup=10000"}, {default_runs, 10000, false}},
+      // By default one process per two runs, at least one, at most 20.
+      {{"--runs", "20"}, {20, 0, false, 10}},
+      {{"--runs=1"}, {1, 0, false, 1}},
+      {{"--runs", "3"}, {3, 0, false, 1}},
+      {{"--runs", "10000"}, {10000, 0, false, 20}},
+      {{"--runs", "007"}, {7, 0, false, 3}},
+      {{"--warmup", "2", "--runs", "5", "--json"}, {5, 2, true, 2}},
+      {{"--json"}, {default_runs, 0, true, 5}},
+      {{"--warmup=10000"}, {default_runs, 10000, false, 5}},
+      {{"--processes", "1"}, {default_runs, 0, false, 1}},
+      {{"--processes=6", "--runs", "6"}, {6, 0, false, 6}},
   };
   for (const Case& c : cases) {
     const Command command = parse_arguments(c.arguments);
@@ -117,6 +127,7 @@ TEST(CommandLine, ReadsTheMeasuringOptions) {
     EXPECT_EQ(command.options.runs, c.expected.runs);
     EXPECT_EQ(command.options.warmup_runs, c.expected.warmup_runs);
     EXPECT_EQ(command.options.json, c.expected.json);
+    EXPECT_EQ(command.options.processes, c.expected.processes);
   }
   EXPECT_EQ(parse_arguments({}).action, Action::Classic);
 }

@@ -43,7 +43,7 @@ class Measuring : public testing::Test {
       const int number = ++calls;
       const WorkloadValues work{{number == odd_one ? 2u : 1u}};
       return RunRecord{false, Single(0.0f), milliseconds.at(static_cast<std::size_t>(number - 1)) * 1'000'000,
-                       work};
+                       work.digest()};
     };
   }
 

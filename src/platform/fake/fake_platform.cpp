@@ -199,4 +199,56 @@ SystemFacts FakePlatform::system_facts() { return facts; }
 bool FakePlatform::stderr_is_terminal() { return stderr_terminal; }
 void FakePlatform::write_error_output(std::string_view bytes) { error_output.append(bytes); }
 
+std::string FakePlatform::own_executable() { return "/fake/ferrowick"; }
+
+ChildStart FakePlatform::start_child(const ChildSpec& spec) {
+  started_children.push_back(spec);
+  events.emplace_back("start_child");
+  if (child_script.empty()) return {std::nullopt, "no child scripted"};
+  FakeChild child = std::move(child_script.front());
+  child_script.pop_front();
+  if (!child.start_error.empty()) return {std::nullopt, child.start_error};
+  children_.push_back(std::move(child));
+  return {static_cast<int>(children_.size() - 1), {}};
+}
+
+bool FakePlatform::send_to_child(int child, std::string_view bytes) {
+  events.emplace_back("send_to_child:" + std::to_string(child) + ":" + std::string(bytes));
+  return true;
+}
+
+void FakePlatform::close_child_input(int child) {
+  events.emplace_back("close_child_input:" + std::to_string(child));
+}
+
+std::optional<int> FakePlatform::wait_child() {
+  if (children_returned_ >= children_.size()) return std::nullopt;
+  FakeChild& next = children_[children_returned_];
+  if (next.signal_while_waited) {
+    next.signal_while_waited = false;
+    return std::nullopt;
+  }
+  return static_cast<int>(children_returned_++);
+}
+
+std::string FakePlatform::child_output(int child) {
+  return children_.at(static_cast<std::size_t>(child)).output;
+}
+
+std::string FakePlatform::child_error_output(int child) {
+  return children_.at(static_cast<std::size_t>(child)).error_output;
+}
+
+ChildEnd FakePlatform::child_end(int child) { return children_.at(static_cast<std::size_t>(child)).end; }
+
+void FakePlatform::interrupt_children() {
+  events.emplace_back("interrupt_children");
+  ++child_interrupts;
+}
+
+void FakePlatform::end_children() {
+  events.emplace_back("end_children");
+  children_returned_ = children_.size();
+}
+
 }  // namespace ferrowick::platform

@@ -20,6 +20,16 @@ struct FakeExit {
   int status = 0;
 };
 
+// What one child the fake starts does: it fails to start (`start_error`),
+// or writes the given output and ends as given.
+struct FakeChild {
+  std::string output;
+  std::string error_output;
+  ChildEnd end;
+  std::string start_error;
+  bool signal_while_waited = false;  // the first wait for it is cut short, as by a signal
+};
+
 class FakePlatform final : public Platform {
  public:
   FakePlatform();
@@ -37,6 +47,7 @@ class FakePlatform final : public Platform {
   std::deque<std::int64_t> monotonic_times;   // monotonic readings in ns; last one repeats
   SystemFacts facts{"Fake CPU @ 1.00GHz", 4, "6.1.0-fake"};
   bool stderr_terminal = false;
+  std::deque<FakeChild> child_script;  // the children to start, in order; none left: a failed start
 
   // ---- record --------------------------------------------------------------
   std::string output;               // every byte of write_output, in order
@@ -56,6 +67,8 @@ class FakePlatform final : public Platform {
   int flushes = 0;  // flush_output calls
   int writes = 0;   // writes that reached standard output
   std::optional<int> exit_status;
+  std::vector<ChildSpec> started_children;  // as start_child was asked, in order
+  int child_interrupts = 0;                 // interrupt_children calls
 
   // The characters of one screen row as drawn, trailing blanks kept.
   [[nodiscard]] std::string screen_row(int row) const;
@@ -96,12 +109,24 @@ class FakePlatform final : public Platform {
   SystemFacts system_facts() override;
   bool stderr_is_terminal() override;
   void write_error_output(std::string_view bytes) override;
+  std::string own_executable() override;
+  ChildStart start_child(const ChildSpec& spec) override;
+  bool send_to_child(int child, std::string_view bytes) override;
+  void close_child_input(int child) override;
+  std::optional<int> wait_child() override;
+  std::string child_output(int child) override;
+  std::string child_error_output(int child) override;
+  ChildEnd child_end(int child) override;
+  void interrupt_children() override;
+  void end_children() override;
 
  private:
   void write(const std::string& bytes);
 
   std::vector<std::byte> memory_;
   const ScreenModel* model_ = nullptr;
+  std::vector<FakeChild> children_;  // started, by number
+  std::size_t children_returned_ = 0;
 };
 
 }  // namespace ferrowick::platform

@@ -23,6 +23,7 @@
 #include <string_view>
 
 #include "platform/key_decoder.h"
+#include "platform/linux/child_processes.h"
 #include "platform/linux/terminal_screen.h"
 #include "platform/platform.h"
 
@@ -89,6 +90,18 @@ class LinuxPlatform final : public Platform {
   bool stderr_is_terminal() override;
   void write_error_output(std::string_view bytes) override;
 
+  // In child_processes.cpp.
+  std::string own_executable() override;
+  ChildStart start_child(const ChildSpec& spec) override;
+  bool send_to_child(int child, std::string_view bytes) override;
+  void close_child_input(int child) override;
+  std::optional<int> wait_child() override;
+  std::string child_output(int child) override;
+  std::string child_error_output(int child) override;
+  ChildEnd child_end(int child) override;
+  void interrupt_children() override;
+  void end_children() override;
+
  private:
   // Redraws after a resize or a continue that signal handlers noted.
   void service_signals();
@@ -103,6 +116,7 @@ class LinuxPlatform final : public Platform {
   KeyDecoder decoder_;
   bool keyboard_gone_ = false;
   bool input_ended_ = false;
+  ChildProcesses children_;
 };
 
 }  // namespace ferrowick::platform

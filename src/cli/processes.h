@@ -1,0 +1,62 @@
+// Runs spread over several fresh processes of this program: how the runs are
+// shared out, what each child is asked, how its report is read back, and the
+// spread between the processes beside the spread within them.
+#pragma once
+
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "cli/arguments.h"
+#include "cli/measuring.h"
+#include "platform/platform.h"
+
+namespace ferrowick::cli {
+
+// The timed runs of each of `processes` processes: as equal as can be, the
+// first ones one more when they do not divide. processes is 1 to runs.
+std::vector<int> runs_per_process(int runs, int processes);
+
+// The arguments a child gets: its share of the runs, the warm-up runs, and
+// its report as JSON on standard output (one process of its own).
+std::vector<std::string> child_arguments(const MeasureOptions& options, int runs);
+
+// One child's records read from its JSON report, marked with its process
+// number; or why the text is not such a report.
+struct ChildReport {
+  std::vector<RunRecord> records;  // warm-ups first, then the timed runs
+  bool interrupted = false;
+  std::string error;  // empty when read
+};
+ChildReport read_child_report(std::string_view json, int process);
+
+// The spread of the timed runs' times between and within processes, as
+// fractions of their mean: the standard deviation of the processes' mean
+// times, and the pooled standard deviation of the runs around their own
+// process's mean. Nothing where it is not defined (one process; no process
+// with two runs).
+struct ProcessSpread {
+  std::optional<double> between;
+  std::optional<double> within;
+};
+ProcessSpread process_spread(std::span<const RunRecord> records);
+
+// The series done by one child process after another, merged in the order
+// run, or how it failed. A child that fails or is killed ends the series:
+// the others are ended too.
+struct ProcessSeries {
+  std::vector<RunRecord> records;
+  bool interrupted = false;
+  std::string failure;  // "process 2 of 3 killed by signal 9 (Killed)"; empty on success
+  int status = 0;       // the exit status of the child a signal stopped
+};
+ProcessSeries run_in_processes(platform::Platform& platform, const MeasureOptions& options);
+
+// The measuring mode with options.processes above 1: the report of all
+// children's runs, then the end through platform.exit_process (status 255
+// after a failed child or other work, 130 or 143 when interrupted).
+int measure_in_processes(platform::Platform& platform, const MeasureOptions& options);
+
+}  // namespace ferrowick::cli

@@ -1,0 +1,55 @@
+// Child processes on Linux: started by path with an argument vector (fork
+// and execv, never a shell), their standard streams on pipes, each the
+// leader of its own process group and killed when this process dies.
+#pragma once
+
+#include <sys/types.h>
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/platform.h"
+
+namespace ferrowick::platform {
+
+class ChildProcesses {
+ public:
+  ChildProcesses() = default;
+  // Kills and reaps whatever still runs.
+  ~ChildProcesses();
+  ChildProcesses(const ChildProcesses&) = delete;
+  ChildProcesses& operator=(const ChildProcesses&) = delete;
+
+  ChildStart start(const ChildSpec& spec);
+  bool send(int child, std::string_view bytes);
+  void close_input(int child);
+  std::optional<int> wait();
+  [[nodiscard]] std::string output(int child) const;
+  [[nodiscard]] std::string error_output(int child) const;
+  [[nodiscard]] ChildEnd end(int child) const;
+  // To every child not yet reaped, and its process group.
+  void signal_all(int signal_number);
+  void end_all();
+
+ private:
+  struct Child {
+    pid_t pid = -1;
+    int input = -1;
+    int output = -1;
+    int errors = -1;
+    std::string output_text;
+    std::string error_text;
+    bool reaped = false;
+    bool returned = false;
+    ChildEnd end;
+  };
+
+  void reap(Child& child);
+  [[nodiscard]] const Child* find(int child) const;
+
+  std::vector<Child> children_;
+};
+
+}  // namespace ferrowick::platform

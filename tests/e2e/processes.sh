@@ -1,0 +1,50 @@
+# Runs spread over processes, as a user runs them: the JSON report groups the
+# runs by process and every process did the same work; a child killed in the
+# middle ends the whole series with status 255 and leaves nothing running.
+source "$(dirname "$0")/lib/tmux.bash"
+
+# --- three processes of two runs ---------------------------------------------
+status=0
+"$BIN" --processes 3 --runs 6 --json < /dev/null > "$WORK/json" 2> "$WORK/err" || status=$?
+[ "$status" = 0 ] && [ ! -s "$WORK/err" ] || fail "--processes 3: status $status, error '$(cat "$WORK/err")'"
+python3 - "$WORK/json" <<'PY' || fail "JSON report: see above"
+import json, sys
+report = json.load(open(sys.argv[1]))
+runs = report["runs"]
+assert report["processes"] == 3 and len(runs) == 6, report
+assert [run["run"] for run in runs] == [1, 2, 3, 4, 5, 6], runs
+assert [run["process"] for run in runs] == [1, 1, 2, 2, 3, 3], [run["process"] for run in runs]
+assert {run["workload"] for run in runs} == {"25c7388a9eef0d85"}, [run["workload"] for run in runs]
+assert report["workload_identical"] is True
+summary = report["summary"]
+assert summary["between_processes"] >= 0 and summary["within_processes"] >= 0, summary
+PY
+
+# --- the text report shows both spreads ----------------------------------------
+"$BIN" --processes 2 --runs 4 --warmup 1 < /dev/null > "$WORK/text" 2> "$WORK/err" || fail "text: status $?"
+grep -q "^ferrowick .*: 4 runs in 2 processes after 1 warm-up run in each$" "$WORK/text" ||
+  fail "header: $(head -n 1 "$WORK/text")"
+grep -Eq '^Spread: +[0-9.]+% between processes \(of their means\), [0-9.]+% within them$' "$WORK/text" ||
+  fail "no spread line in: $(cat "$WORK/text")"
+
+# --- a child killed mid-series ------------------------------------------------
+# In a session of its own, so that what is left of it can be found by the
+# session id.
+setsid "$BIN" --processes 3 --runs 300 --json < /dev/null > "$WORK/out" 2> "$WORK/err" &
+parent=$!
+child=""
+for _ in $(seq 1 200); do
+  child=$(pgrep -P "$parent" | head -n 1 || true)
+  [ -n "$child" ] && break
+  sleep 0.05
+done
+[ -n "$child" ] || fail "no child process appeared"
+kill -KILL "$child"
+status=0
+wait "$parent" || status=$?
+[ "$status" = 255 ] || fail "after a killed child: status $status"
+[ ! -s "$WORK/out" ] || fail "a report was written: $(head -c 200 "$WORK/out")"
+grep -q "^ferrowick: process 1 of 3 killed by signal 9 (Killed)$" "$WORK/err" || fail "said: $(cat "$WORK/err")"
+left=$(ps -o pid=,args= -s "$parent" || true)
+[ -z "$left" ] || fail "still running in its session: $left"
+echo ok

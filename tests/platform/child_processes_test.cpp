@@ -1,0 +1,79 @@
+// Child processes on Linux, with the real program as the child: its output
+// read back, a start that cannot happen named, and a child killed with its
+// process group.
+#include "platform/linux/child_processes.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <iterator>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "version.h"
+
+namespace ferrowick::platform {
+namespace {
+
+// The program, under the emulator when a cross build names one.
+ChildSpec program(std::vector<std::string> arguments) {
+  ChildSpec spec{FERROWICK_BINARY, std::move(arguments), std::nullopt};
+  const char* emulator = std::getenv("FERROWICK_EMULATOR");
+  if (emulator == nullptr || *emulator == '\0') return spec;
+  std::istringstream words(emulator);
+  std::vector<std::string> prefix{std::istream_iterator<std::string>(words),
+                                  std::istream_iterator<std::string>()};
+  spec.arguments.insert(spec.arguments.begin(), spec.program);
+  spec.arguments.insert(spec.arguments.begin(), prefix.begin() + 1, prefix.end());
+  spec.program = prefix.front();
+  return spec;
+}
+
+TEST(ChildProcesses, ReadTheOutputOfEachChildAndHowItEnded) {
+  ChildProcesses children;
+  const ChildStart version = children.start(program({"--version"}));
+  const ChildStart refused = children.start(program({"--runs", "0"}));
+  ASSERT_TRUE(version.child && refused.child) << version.error << refused.error;
+  std::vector<int> ended;
+  for (std::optional<int> child; (child = children.wait());) ended.push_back(*child);
+  EXPECT_EQ(ended.size(), 2U);
+  EXPECT_EQ(children.output(*version.child), "ferrowick " + std::string(program_version) + "\n");
+  EXPECT_TRUE(children.end(*version.child).success());
+  EXPECT_EQ(children.output(*refused.child), "");
+  EXPECT_NE(children.error_output(*refused.child).find("--runs '0'"), std::string::npos);
+  const ChildEnd end = children.end(*refused.child);
+  EXPECT_EQ(end.kind, ChildEnd::Kind::Exited);
+  EXPECT_EQ(end.code, 2);
+  EXPECT_EQ(end.description, "exited with status 2");
+}
+
+TEST(ChildProcesses, AStartThatCannotHappenIsNamed) {
+  ChildProcesses children;
+  const ChildStart missing = children.start({"/nonexistent/ferrowick", {}, std::nullopt});
+  EXPECT_FALSE(missing.child);
+  EXPECT_EQ(missing.error, "cannot run '/nonexistent/ferrowick': No such file or directory");
+  const ChildStart no_cpu = children.start({FERROWICK_BINARY, {"--version"}, -1});
+  EXPECT_FALSE(no_cpu.child);
+  EXPECT_EQ(no_cpu.error, "no CPU -1 on this system");
+  // A CPU the set can name but this machine does not have.
+  const ChildStart absent_cpu = children.start({FERROWICK_BINARY, {"--version"}, 1023});
+  EXPECT_FALSE(absent_cpu.child);
+  EXPECT_EQ(absent_cpu.error, "cannot run on CPU 1023: Invalid argument");
+  EXPECT_FALSE(children.wait()) << "a failed start left a child to wait for";
+}
+
+TEST(ChildProcesses, EndingTheChildrenKillsThemAndReapsThem) {
+  ChildProcesses children;
+  const ChildStart started = children.start(program({"--processes", "1", "--runs", "10000", "--json"}));
+  ASSERT_TRUE(started.child) << started.error;
+  children.end_all();
+  const ChildEnd end = children.end(*started.child);
+  EXPECT_EQ(end.kind, ChildEnd::Kind::Signalled);
+  EXPECT_EQ(end.code, 9);
+  EXPECT_EQ(end.description.rfind("killed by signal 9 (", 0), 0U) << end.description;
+  EXPECT_FALSE(children.wait());
+}
+
+}  // namespace
+}  // namespace ferrowick::platform
