@@ -12,6 +12,7 @@ namespace {
 
 constexpr int success_status = 0;
 constexpr int refused_status = 2;
+constexpr int interrupted_status = 130;
 constexpr int failure_status = 255;
 
 // As pyperf measures by default: 20 fresh processes of 3 timed runs, each
@@ -129,7 +130,7 @@ std::optional<CompareOptions> parse_compare(std::span<const std::string_view> ar
 }
 
 std::string ending(const ProgramOutcome& outcome) {
-  if (!outcome.started) return "could not be run: " + outcome.reason;
+  if (!outcome.started) return outcome.reason;
   if (outcome.signal != 0) return "was ended by signal " + std::to_string(outcome.signal);
   return "ended with status " + std::to_string(outcome.exit_status);
 }
@@ -194,6 +195,28 @@ std::vector<SavedResult> measure_in_turn(const CompareOptions& options, const Ru
   return results;
 }
 
+// One child at a time through the platform: its input closed at once, its
+// output kept. A signal that interrupts the wait ends the children.
+RunProgram platform_runner(platform::Platform& platform) {
+  return [&platform](const std::string& program, const std::vector<std::string>& arguments) {
+    const platform::ChildStart start = platform.start_child({program, arguments, std::nullopt});
+    if (!start.child) return ProgramOutcome{false, 0, 0, "", start.error};
+    const int child = *start.child;
+    platform.close_child_input(child);
+    std::optional<int> ended;
+    while ((ended = platform.wait_child()) && *ended != child) {
+    }
+    if (!ended) {
+      platform.end_children();
+      throw Refusal{"compare: interrupted", interrupted_status};
+    }
+    const platform::ChildEnd end = platform.child_end(child);
+    const bool signalled = end.kind == platform::ChildEnd::Kind::Signalled;
+    return ProgramOutcome{true, signalled ? 0 : end.code, signalled ? end.code : 0,
+                          platform.child_output(child), ""};
+  };
+}
+
 int finish(platform::Platform& platform, int status) {
   platform.exit_process(status);
   return status;  // not reached: exit_process ends the process
@@ -211,10 +234,15 @@ int run_compare(platform::Platform& platform, std::span<const std::string_view> 
     }
     std::vector<SavedResult> results;
     if (options->run) {
-      if (!run_program) throw Refusal{"compare: --run cannot start programs on this system", failure_status};
-      results = measure_in_turn(*options, run_program);
+      results = measure_in_turn(*options, run_program ? run_program : platform_runner(platform));
     } else {
       for (const std::string& path : options->inputs) results.push_back(read_result_file(path));
+    }
+    // The same file or program named twice is told apart by its place.
+    for (std::size_t i = 1; i < results.size(); ++i) {
+      int earlier = 0;
+      for (std::size_t j = 0; j < i; ++j) earlier += options->inputs[j] == options->inputs[i] ? 1 : 0;
+      if (earlier > 0) results[i].name += " (" + std::to_string(earlier + 1) + ")";
     }
     const Comparison comparison = compare_results(results);
     platform.write_output(options->json ? comparison_json(comparison) : comparison_text(comparison));

@@ -153,7 +153,8 @@ std::string text_report(const MeasurementReport& report) {
 std::string json_report(const MeasurementReport& report) {
   const Split parts = split(report.records);
   const Summary summary = summarise(parts.nanoseconds);
-  std::string out = "{\"program\":\"ferrowick\",\"version\":" + json_string(program_version);
+  std::string out =
+      "{\"schema_version\":1,\"program\":\"ferrowick\",\"version\":" + json_string(program_version);
   out += ",\"build\":{\"type\":" + json_string(report.build.type) +
          ",\"compiler\":" + json_string(report.build.compiler) +
          ",\"compiler_version\":" + json_string(report.build.compiler_version) + "}";
@@ -194,6 +195,8 @@ std::string json_report(const MeasurementReport& report) {
   };
   out += ",\"between_processes\":" + fraction(spread.between) +
          ",\"within_processes\":" + fraction(spread.within) + "}";
+  out += ",\"workload\":" +
+         (report.records.empty() ? std::string("null") : json_string(report.records.front().workload));
   out += ",\"workload_identical\":" +
          std::string(runs_with_other_work(report.records).empty() ? "true" : "false");
   return out + "}\n";
