@@ -17,7 +17,7 @@ constexpr int failure_status = 255;
 
 // As pyperf measures by default: 20 fresh processes of 3 timed runs, each
 // after one warm-up run.
-constexpr int default_processes = 20;
+constexpr int default_turns = 20;
 constexpr int default_runs_per_process = 3;
 constexpr int default_warmup = 1;
 constexpr int max_count = 10'000;
@@ -131,8 +131,13 @@ std::optional<CompareOptions> parse_compare(std::span<const std::string_view> ar
 
 std::string ending(const ProgramOutcome& outcome) {
   if (!outcome.started) return outcome.reason;
-  if (outcome.signal != 0) return "was ended by signal " + std::to_string(outcome.signal);
-  return "ended with status " + std::to_string(outcome.exit_status);
+  std::string text = outcome.signal != 0 ? "was ended by signal " + std::to_string(outcome.signal)
+                                         : "ended with status " + std::to_string(outcome.exit_status);
+  // Its own first words on the matter, made safe for a terminal.
+  const std::string said = outcome.errors.substr(0, outcome.errors.find('\n'));
+  if (!said.empty())
+    text += " (" + nlohmann::json(said).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace) + ")";
+  return text;
 }
 
 // Refuses a program that does not answer --version as Ferrowick does.
@@ -149,7 +154,7 @@ void check_is_ferrowick(const std::string& program, const RunProgram& run_progra
 // runs are one group of that program's result.
 std::vector<SavedResult> measure_in_turn(const CompareOptions& options, const RunProgram& run_program) {
   for (const std::string& program : options.inputs) check_is_ferrowick(program, run_program);
-  const int processes = options.processes.value_or(default_processes);
+  const int processes = options.processes.value_or(default_turns);
   const int runs = options.runs.value_or(processes * default_runs_per_process);
   const int warmup = options.warmup.value_or(default_warmup);
   if (runs < processes)
@@ -160,7 +165,9 @@ std::vector<SavedResult> measure_in_turn(const CompareOptions& options, const Ru
   for (int process = 0; process < processes; ++process) {
     // The first runs % processes processes take one run more.
     const int share = runs / processes + (process < runs % processes ? 1 : 0);
-    std::vector<std::string> arguments = {"--runs", std::to_string(share), "--json"};
+    // --processes 1: each program's share runs in the one process started
+    // here, never spread further, so the turns stay one process each.
+    std::vector<std::string> arguments = {"--processes", "1", "--runs", std::to_string(share), "--json"};
     if (warmup > 0) arguments.insert(arguments.end(), {"--warmup", std::to_string(warmup)});
     for (std::size_t p = 0; p < options.inputs.size(); ++p) {
       const std::string& program = options.inputs[p];
@@ -185,8 +192,6 @@ std::vector<SavedResult> measure_in_turn(const CompareOptions& options, const Ru
                           "): this build or this machine does not compute as it should",
                       failure_status};
       }
-      // A program that spreads its runs over processes of its own keeps them
-      // apart too.
       for (auto& group : one.groups) result.groups.push_back(std::move(group));
       result.runs += one.runs;
       result.processes = static_cast<int>(result.groups.size());
@@ -200,7 +205,7 @@ std::vector<SavedResult> measure_in_turn(const CompareOptions& options, const Ru
 RunProgram platform_runner(platform::Platform& platform) {
   return [&platform](const std::string& program, const std::vector<std::string>& arguments) {
     const platform::ChildStart start = platform.start_child({program, arguments, std::nullopt});
-    if (!start.child) return ProgramOutcome{false, 0, 0, "", start.error};
+    if (!start.child) return ProgramOutcome{false, 0, 0, "", "", start.error};
     const int child = *start.child;
     platform.close_child_input(child);
     std::optional<int> ended;
@@ -212,8 +217,12 @@ RunProgram platform_runner(platform::Platform& platform) {
     }
     const platform::ChildEnd end = platform.child_end(child);
     const bool signalled = end.kind == platform::ChildEnd::Kind::Signalled;
-    return ProgramOutcome{true, signalled ? 0 : end.code, signalled ? end.code : 0,
-                          platform.child_output(child), ""};
+    return ProgramOutcome{true,
+                          signalled ? 0 : end.code,
+                          signalled ? end.code : 0,
+                          platform.child_output(child),
+                          platform.child_error_output(child),
+                          ""};
   };
 }
 

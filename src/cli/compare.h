@@ -18,6 +18,7 @@ struct ProgramOutcome {
   int exit_status = 0;  // when it exited
   int signal = 0;       // the signal that ended it, 0 when it exited
   std::string output;   // everything it wrote on standard output
+  std::string errors;   // and on standard error
   std::string reason;
 };
 

@@ -214,7 +214,7 @@ TEST_F(Compare, RefusesBadArguments) {
        "compare: --runs 3 is fewer than one run for each of the 4 processes"},
   };
   const RunProgram ferrowick = [](const std::string&, const std::vector<std::string>&) {
-    return ProgramOutcome{true, 0, 0, "ferrowick 1.0.0\n", ""};
+    return ProgramOutcome{true, 0, 0, "ferrowick 1.0.0\n", "", ""};
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.message);
@@ -250,15 +250,15 @@ struct ScriptedPrograms {
     for (const std::string& argument : arguments) call += " " + argument;
     calls.push_back(call);
     if (arguments.front() == "--version") {
-      if (program == not_ferrowick) return {true, 0, 0, "something else 2.0\n", ""};
-      return {true, 0, 0, "ferrowick 1.0.0\n", ""};
+      if (program == not_ferrowick) return {true, 0, 0, "something else 2.0\n", "", ""};
+      return {true, 0, 0, "ferrowick 1.0.0\n", "", ""};
     }
     ++measured;
-    if (program == failing && measured > 2) return {true, 0, 9, "", ""};
-    const int runs = std::stoi(arguments.at(1));
+    if (program == failing && measured > 2) return {true, 0, 9, "", "ferrowick: a fault\nmore\n", ""};
+    const int runs = std::stoi(arguments.at(3));
     std::vector<std::int64_t> times;
     for (int r = 0; r < runs; ++r) times.push_back(90'000'000 + measured * 1'000 + r);
-    return {true, 0, 0, report({times}).dump(), ""};
+    return {true, 0, 0, report({times}).dump(), "", ""};
   }
 };
 
@@ -271,12 +271,12 @@ TEST_F(Compare, RunMeasuresTheProgramsInTurnOneProcessEachAndComparesThem) {
   const std::vector<std::string> expected = {
       "./a --version",
       "./b --version",
-      "./a --runs 3 --json --warmup 2",
-      "./b --runs 3 --json --warmup 2",
-      "./a --runs 2 --json --warmup 2",
-      "./b --runs 2 --json --warmup 2",
-      "./a --runs 2 --json --warmup 2",
-      "./b --runs 2 --json --warmup 2",
+      "./a --processes 1 --runs 3 --json --warmup 2",
+      "./b --processes 1 --runs 3 --json --warmup 2",
+      "./a --processes 1 --runs 2 --json --warmup 2",
+      "./b --processes 1 --runs 2 --json --warmup 2",
+      "./a --processes 1 --runs 2 --json --warmup 2",
+      "./b --processes 1 --runs 2 --json --warmup 2",
   };
   EXPECT_EQ(programs.calls, expected);
   const Json comparison = Json::parse(fake.output);
@@ -299,7 +299,7 @@ TEST_F(Compare, RunRefusesAProgramThatIsNotFerrowickAndReportsOneThatFails) {
   killed.failing = "./a";
   EXPECT_EQ(run({"--run", "--processes", "2", "--runs", "2", "./a", "./b"}, std::ref(killed)), 255);
   EXPECT_EQ(fake.output, "");
-  EXPECT_EQ(fake.error_output, "ferrowick: ./a, process 2 was ended by signal 9\n");
+  EXPECT_EQ(fake.error_output, "ferrowick: ./a, process 2 was ended by signal 9 (\"ferrowick: a fault\")\n");
 }
 
 }  // namespace
