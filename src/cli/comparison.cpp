@@ -119,6 +119,9 @@ Comparison compare_results(std::span<const SavedResult> results, int resamples) 
       [](const ComparedResult& a, const ComparedResult& b) { return a.median_seconds < b.median_seconds; });
 
   for (const SavedResult& result : results) {
+    if (result.interrupted)
+      comparison.notes.push_back(result.name + " was cut short: it has " + std::to_string(result.runs) +
+                                 " runs, fewer than asked for");
     const std::size_t groups = result.groups.size();
     if (groups == 1) {
       comparison.notes.push_back(result.name +

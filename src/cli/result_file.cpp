@@ -129,6 +129,7 @@ SavedResult read_result(const std::string& name, std::string_view text) {
   result.jobs = static_cast<int>(check.whole(document, "/jobs", "jobs", 1, int_max, 1));
   result.processes = static_cast<int>(check.whole(document, "/processes", "processes", 1, int_max, 1));
   result.workload = check.text(document, "/workload", "workload");
+  result.interrupted = document.value("interrupted", Json(false)) == true;
   if (document.value("workload_identical", Json(true)) != true)
     check.fault("/workload_identical", "the runs did different work");
   for (const char* key : {"build", "system"}) {

@@ -22,6 +22,7 @@ struct SavedResult {
   std::string workload;
   ProcessGroups groups;  // by the runs' "process" number, in ascending order
   int runs = 0;
+  bool interrupted = false;       // Ctrl-C or a signal cut the series short
   nlohmann::ordered_json build;   // the report's "build" object, or null
   nlohmann::ordered_json system;  // the report's "system" object, or null
 };

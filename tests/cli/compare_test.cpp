@@ -111,6 +111,7 @@ TEST_F(Compare, TheTableIsSortedByMedianWithTheBaseMarkedAndTheFactsThatDiffer) 
   const std::string slower = write("slower.json", report(scaled(1.25), "Clang"));
   Json faster_report = report(scaled(0.5));
   faster_report["system"].erase("kernel_release");
+  faster_report["interrupted"] = true;
   const std::string faster = write("faster.json", faster_report);
   ASSERT_EQ(run({base, slower, faster}), 0) << fake.error_output;
 
@@ -135,6 +136,9 @@ TEST_F(Compare, TheTableIsSortedByMedianWithTheBaseMarkedAndTheFactsThatDiffer) 
       << fake.output;
   EXPECT_NE(fake.output.find("  system.kernel_release: 6.1.0 (" + base + ", " + slower + "); absent (" +
                              faster + ")\n"),
+            std::string::npos)
+      << fake.output;
+  EXPECT_NE(fake.output.find("\nNote: " + faster + " was cut short: it has 9 runs, fewer than asked for.\n"),
             std::string::npos)
       << fake.output;
 }
