@@ -153,8 +153,8 @@ std::string comparison_text(const Comparison& comparison) {
   std::string out = "ferrowick " + std::string(program_version) + ": " +
                     std::to_string(comparison.rows.size()) + " results against the base " +
                     printable(base->result->name) + "\n";
-  out += "95% intervals from " + std::to_string(comparison.resamples) +
-         " bootstrap resamples of the processes, then of the runs within them\n\n";
+  out += "95% intervals: " + std::to_string(comparison.resamples) +
+         " bootstrap resamples of the processes, then of the runs in them\n\n";
   const auto line = [&](const std::string& mark, const std::string& name, const std::string& label,
                         const std::string& median, const std::string& runs, const std::string& processes,
                         const std::string& verdict) {
