@@ -93,6 +93,10 @@ Json parse(const std::string& name, std::string_view text) {
     if (offset >= text.size())
       throw ResultFault{where + ": not valid JSON: it ends early (byte " + std::to_string(error.byte) + ")"};
     throw ResultFault{where + ": not valid JSON (byte " + std::to_string(error.byte) + ")"};
+  } catch (const Json::out_of_range&) {
+    // The one other fault the parser knows: a number beyond a double's range
+    // (1e999), which it names without a place.
+    throw ResultFault{name + ": not a Ferrowick result: a number too large to read"};
   } catch (const TooDeep&) {
     throw ResultFault{name + ": not a Ferrowick result: nested deeper than " + std::to_string(max_depth) +
                       " levels"};

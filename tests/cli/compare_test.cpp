@@ -175,6 +175,8 @@ TEST_F(Compare, RefusesWhatCannotBeComparedWithOneLineNamingTheFileAndThePlace) 
       {"array.json", "[1, 2]", ": /: not a Ferrowick result (not a JSON object)"},
       {"malformed.json", "{\"program\": \"ferrowick\",\n \"schema_version\": 1,\n \"runs\": [1, 2,, 3]}",
        ":3:16: not valid JSON (byte 63)"},
+      {"huge.json", "{\"program\": \"ferrowick\", \"schema_version\": 1e999}",
+       ": not a Ferrowick result: a number too large to read"},
       {"cut.json", "{\"program\": \"ferrowick\"", ":1:24: not valid JSON: it ends early (byte 24)"},
       {"more_jobs.json", more_jobs.dump(), ": /jobs: 4 jobs, the base"},
       {"no_runs.json", no_runs.dump(), ": /runs: no timed runs"},
