@@ -1,6 +1,7 @@
 #include "cli/compare.h"
 
 #include <charconv>
+#include <nlohmann/json.hpp>
 #include <optional>
 #include <utility>
 

@@ -1,6 +1,7 @@
 #include "cli/comparison.h"
 
 #include <algorithm>
+#include <nlohmann/json.hpp>
 #include <utility>
 
 #include "cli/statistics.h"
@@ -11,41 +12,28 @@ namespace {
 
 using Json = nlohmann::ordered_json;
 
-// Nested objects become dotted names ("build.flags.lto"); anything else is
-// one fact, compared as a whole.
-void flatten(const std::string& prefix, const Json& value, std::vector<std::pair<std::string, Json>>& facts) {
-  if (value.is_object()) {
-    for (const auto& [key, member] : value.items()) flatten(prefix + "." + key, member, facts);
-  } else {
-    facts.emplace_back(prefix, value);
-  }
-}
-
 std::vector<FactDifference> fact_differences(std::span<const SavedResult> results) {
-  std::vector<std::vector<std::pair<std::string, Json>>> facts(results.size());
   std::vector<std::string> names;  // every fact, in the order first met
-  for (std::size_t i = 0; i < results.size(); ++i) {
-    flatten("build", results[i].build, facts[i]);
-    flatten("system", results[i].system, facts[i]);
-    for (const auto& fact : facts[i]) {
-      if (std::find(names.begin(), names.end(), fact.first) == names.end()) names.push_back(fact.first);
+  for (const SavedResult& result : results) {
+    for (const auto& fact : result.facts) {
+      if (std::find(names.begin(), names.end(), fact.name) == names.end()) names.push_back(fact.name);
     }
   }
   std::vector<FactDifference> differences;
   for (const std::string& name : names) {
     FactDifference difference{name, {}};
-    for (std::size_t i = 0; i < results.size(); ++i) {
-      const auto found = std::find_if(facts[i].begin(), facts[i].end(),
-                                      [&](const auto& fact) { return fact.first == name; });
-      std::optional<Json> value;
-      if (found != facts[i].end()) value = found->second;
+    for (const SavedResult& result : results) {
+      const auto found = std::find_if(result.facts.begin(), result.facts.end(),
+                                      [&](const SavedResult::Fact& fact) { return fact.name == name; });
+      std::optional<std::string> value;
+      if (found != result.facts.end()) value = found->value;
       auto same = std::find_if(difference.values.begin(), difference.values.end(),
                                [&](const FactDifference::Value& known) { return known.value == value; });
       if (same == difference.values.end()) {
         difference.values.push_back({value, {}});
         same = difference.values.end() - 1;
       }
-      same->names.push_back(results[i].name);
+      same->names.push_back(result.name);
     }
     if (difference.values.size() > 1) differences.push_back(std::move(difference));
   }
@@ -59,11 +47,12 @@ std::string printable(const std::string& text) {
   return quoted.substr(1, quoted.size() - 2);
 }
 
-std::string fact_value_text(const std::optional<Json>& value) {
+std::string fact_value_text(const std::optional<std::string>& value) {
   if (!value) return "absent";
-  if (value->is_null()) return "unknown";
-  if (value->is_string()) return printable(value->get<std::string>());
-  return value->dump(-1, ' ', false, Json::error_handler_t::replace);
+  const Json parsed = Json::parse(*value);
+  if (parsed.is_null()) return "unknown";
+  if (parsed.is_string()) return printable(parsed.get<std::string>());
+  return *value;
 }
 
 std::string padded(const std::string& text, std::size_t width) {
@@ -228,7 +217,7 @@ std::string comparison_json(const Comparison& comparison) {
     for (const FactDifference::Value& value : difference.values) {
       Json entry;
       if (value.value) {
-        entry["value"] = *value.value;
+        entry["value"] = Json::parse(*value.value);
       } else {
         entry["absent"] = true;
       }

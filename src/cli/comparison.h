@@ -3,7 +3,6 @@
 // facts differ. Pure: results in, text or JSON out.
 #pragma once
 
-#include <nlohmann/json.hpp>
 #include <optional>
 #include <span>
 #include <string>
@@ -26,7 +25,7 @@ struct ComparedResult {
 // first met. A result without the fact has no value.
 struct FactDifference {
   struct Value {
-    std::optional<nlohmann::ordered_json> value;
+    std::optional<std::string> value;  // as JSON text
     std::vector<std::string> names;
   };
   std::string fact;

@@ -7,6 +7,7 @@
 #include <limits>
 #include <map>
 #include <memory>
+#include <nlohmann/json.hpp>
 
 namespace ferrowick::cli {
 namespace {
@@ -21,6 +22,21 @@ struct TooDeep {};
 // A value from the file as it may be shown: JSON text, control bytes escaped,
 // invalid UTF-8 replaced, so a file cannot send bytes to the terminal.
 std::string shown(const Json& value) { return value.dump(-1, ' ', false, Json::error_handler_t::replace); }
+
+// Nested objects become dotted names; anything else is one fact, compared
+// as a whole.
+void flatten(const std::string& prefix, const Json& value, std::vector<SavedResult::Fact>& facts) {
+  if (!value.is_object()) {
+    facts.push_back({prefix, shown(value)});
+    return;
+  }
+  for (const auto& [key, member] : value.items()) {
+    std::string name = prefix;
+    name += '.';
+    name += key;
+    flatten(name, member, facts);
+  }
+}
 
 class Checker {
  public:
@@ -140,7 +156,7 @@ SavedResult read_result(const std::string& name, std::string_view text) {
     const auto found = document.find(key);
     if (found == document.end() || found->is_null()) continue;
     if (!found->is_object()) check.fault(std::string("/") + key, "not an object");
-    (std::string_view(key) == "build" ? result.build : result.system) = *found;
+    flatten(key, *found, result.facts);
   }
 
   const Json& runs = check.member(document, "/runs", "runs");

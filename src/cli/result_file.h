@@ -2,10 +2,10 @@
 // comparison, or refused with the place of the fault.
 #pragma once
 
-#include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "cli/comparison_statistics.h"
 
@@ -22,9 +22,15 @@ struct SavedResult {
   std::string workload;
   ProcessGroups groups;  // by the runs' "process" number, in ascending order
   int runs = 0;
-  bool interrupted = false;       // Ctrl-C or a signal cut the series short
-  nlohmann::ordered_json build;   // the report's "build" object, or null
-  nlohmann::ordered_json system;  // the report's "system" object, or null
+  bool interrupted = false;  // Ctrl-C or a signal cut the series short
+  // The report's "build" and "system" objects, member by member in the
+  // order written, nested objects by dotted names ("build.compiler"): each
+  // value as JSON text, so equal values have equal texts.
+  struct Fact {
+    std::string name;
+    std::string value;
+  };
+  std::vector<Fact> facts;
 };
 
 // Why a file cannot be compared: one line without the program's name,

@@ -71,7 +71,7 @@ std::vector<std::vector<std::int64_t>> scaled(double factor) {
 class Compare : public testing::Test {
  protected:
   std::string write(const std::string& name, const std::string& text) {
-    const std::string path = testing::TempDir() + "compare_test_" + name;
+    std::string path = testing::TempDir() + "compare_test_" + name;
     std::ofstream(path, std::ios::binary) << text;
     return path;
   }
@@ -263,6 +263,7 @@ struct ScriptedPrograms {
     if (program == failing && measured > 2) return {true, 0, 9, "", "ferrowick: a fault\nmore\n", ""};
     const int runs = std::stoi(arguments.at(3));
     std::vector<std::int64_t> times;
+    times.reserve(static_cast<std::size_t>(runs));
     for (int r = 0; r < runs; ++r) times.push_back(90'000'000 + measured * 1'000 + r);
     return {true, 0, 0, report({times}).dump(), "", ""};
   }
