@@ -6,8 +6,8 @@
 
 #include <string>
 
-#include "platform/fake/fake_platform.h"
 #include "runtime/program.h"
+#include "support/fake_platform.h"
 
 namespace ferrowick {
 namespace {

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "cli/command_line.h"
-#include "platform/fake/fake_platform.h"
+#include "support/fake_platform.h"
 #include "version.h"
 
 namespace ferrowick::cli {

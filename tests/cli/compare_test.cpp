@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "cli/command_line.h"
-#include "platform/fake/fake_platform.h"
+#include "support/fake_platform.h"
 
 namespace ferrowick::cli {
 namespace {

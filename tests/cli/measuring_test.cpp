@@ -10,7 +10,7 @@
 #include "cli/measurement_report.h"
 #include "clock/clock.h"
 #include "console/text_console.h"
-#include "platform/fake/fake_platform.h"
+#include "support/fake_platform.h"
 #include "version.h"
 
 namespace ferrowick::cli {

@@ -5,7 +5,7 @@
 #include <deque>
 
 #include "error/error.h"
-#include "platform/fake/fake_platform.h"
+#include "support/fake_platform.h"
 
 namespace ferrowick {
 namespace {

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "error/error.h"
-#include "platform/fake/fake_platform.h"
+#include "support/fake_platform.h"
 
 namespace ferrowick {
 namespace {

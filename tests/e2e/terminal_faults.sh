@@ -81,7 +81,7 @@ row "SIGTSTP, then SIGTERM and SIGCONT" "ended: $ended" $([ $ended = yes ] && ec
 
 # A stop no handler sees; meanwhile someone puts the terminal in line mode
 # with echo, as a shell does. After SIGCONT raw mode is back.
-JOBS=off start "$BIN"
+JOB_CONTROL=off start "$BIN"
 until_shown "Progress:"
 kill -STOP "$PID"
 tty=$(pane_flag pane_tty)

@@ -360,7 +360,7 @@ TEST_F(ThroughSeam, AnAttachedScreenIsNeitherClearedNorLeftAndKeepsItsContents) 
   // Without cursor addressing there is nothing to draw with.
   TerminalScreen dumb(1);
   dumb.attach(model, 25, 80, TerminalCapabilities{});
-  EXPECT_FALSE(dumb.is_open());
+  EXPECT_FALSE(dumb.in_use());
 }
 
 }  // namespace

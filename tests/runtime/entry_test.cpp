@@ -8,9 +8,9 @@
 #include <vector>
 
 #include "bench/call_sites.h"
-#include "platform/fake/fake_platform.h"
 #include "runtime/program.h"
 #include "runtime/report.h"
+#include "support/fake_platform.h"
 
 namespace ferrowick {
 namespace {

@@ -6,8 +6,8 @@
 #include <regex>
 #include <string>
 
-#include "platform/fake/fake_platform.h"
 #include "runtime/report.h"
+#include "support/fake_platform.h"
 
 namespace ferrowick {
 namespace {

@@ -7,9 +7,8 @@
 // and a crash (one precomputed write and tcsetattr from the handler, then
 // the default action). A stop (SIGTSTP) gives the terminal back while
 // stopped; on SIGCONT raw mode, the alternate screen and the drawing come
-// back. Handlers are installed only where the action found is the default,
-// so a signal the parent ignores stays ignored. SIGPIPE is ignored: write
-// errors are not the program's errors.
+// back. The handlers are in signal_handling.cpp; the key reading in
+// keyboard.cpp.
 //
 // A keyboard that has gone away (end of file, EIO, hangup) is the end of
 // input: key_waiting() is true from then on, take_key() gives the

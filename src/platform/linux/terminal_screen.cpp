@@ -102,7 +102,7 @@ const char* TerminalScreen::restore_sequence() const {
 }
 
 void TerminalScreen::put(int row, int column, Cell cell) {
-  if (!is_open()) return;
+  if (!in_use()) return;
   if (row >= 1 && row <= ScreenModel::rows && column >= 1 && column <= ScreenModel::columns) {
     text_[static_cast<std::size_t>(row - 1)][static_cast<std::size_t>(column - 1)].reset();
   }
@@ -142,7 +142,7 @@ void TerminalScreen::use_colour(std::uint8_t colour) {
 }
 
 void TerminalScreen::scroll() {
-  if (!is_open()) return;
+  if (!in_use()) return;
   // Plain text on the screen moves with everything else.
   std::move(text_.begin() + 1, text_.begin() + scrolling_rows, text_.begin());
   text_[scrolling_rows - 1].fill(std::nullopt);
@@ -160,14 +160,14 @@ void TerminalScreen::scroll() {
 
 void TerminalScreen::set_cursor(int row, int column) {
   text_active_ = false;
-  if (!is_open() || rows_stale_) return;
+  if (!in_use() || rows_stale_) return;
   row = std::clamp(row, 1, std::min(rows_, ScreenModel::rows));
   column = std::clamp(column, 1, std::min(columns_, ScreenModel::columns));
   move_to(row, column);
 }
 
 void TerminalScreen::write_text(std::string_view bytes) {
-  if (!is_open()) {
+  if (!in_use()) {
     buffer_ += bytes;
     return;
   }
@@ -190,7 +190,7 @@ void TerminalScreen::write_text(std::string_view bytes) {
 }
 
 void TerminalScreen::write_text_now(std::string_view bytes) {
-  if (!is_open() && buffer_.empty()) {
+  if (!in_use() && buffer_.empty()) {
     (void)sys::write_all(fd_, bytes.data(), bytes.size());
     return;
   }
@@ -207,7 +207,7 @@ void TerminalScreen::write_text_cell(std::uint8_t ch) {
 }
 
 void TerminalScreen::resize(int rows, int columns) {
-  if (!is_open()) return;
+  if (!in_use()) return;
   rows_ = rows;
   columns_ = columns;
   set_region();
@@ -222,7 +222,7 @@ void TerminalScreen::resize(int rows, int columns) {
 }
 
 void TerminalScreen::reenter(int rows, int columns) {
-  if (!is_open()) return;
+  if (!in_use()) return;
   rows_ = rows;
   columns_ = columns;
   take_over();
@@ -259,7 +259,7 @@ void TerminalScreen::move_to_text_cursor() {
 }
 
 void TerminalScreen::flush() {
-  if (rows_stale_ && is_open()) {
+  if (rows_stale_ && in_use()) {
     rows_stale_ = false;
     draw_rows(1, scrolling_rows);
     move_to_text_cursor();
@@ -270,7 +270,7 @@ void TerminalScreen::flush() {
 }
 
 void TerminalScreen::close() {
-  if (!is_open()) return;
+  if (!in_use()) return;
   if (use_ == Use::Opened) {
     // What was drawn but not yet written is cleared away at once.
     buffer_.assign(restore_opened_.data());

@@ -60,7 +60,8 @@ class TerminalScreen {
   // The start-up text mode: uses the terminal as it is, clearing nothing.
   // Nothing once in use or closed, or on a terminal without cursor addressing.
   void attach(const ScreenModel& model, int rows, int columns, const TerminalCapabilities& caps);
-  [[nodiscard]] bool is_open() const { return use_ == Use::Attached || use_ == Use::Opened; }
+  // Attached or opened, and not closed yet.
+  [[nodiscard]] bool in_use() const { return use_ == Use::Attached || use_ == Use::Opened; }
 
   void put(int row, int column, Cell cell);
   void scroll();
@@ -88,8 +89,8 @@ class TerminalScreen {
   // null-terminated and safe to send from a signal handler. Empty when the
   // screen is not in use.
   [[nodiscard]] const char* restore_sequence() const;
-  // Whether the display mode changed (open), not only attached.
-  [[nodiscard]] bool is_opened() const { return use_ == Use::Opened; }
+  // Whether the display mode changed (opened), not only attached.
+  [[nodiscard]] bool display_mode_changed() const { return use_ == Use::Opened; }
 
  private:
   enum class Use { None, Attached, Opened, Closed };

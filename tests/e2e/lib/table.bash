@@ -5,7 +5,7 @@
 # start COMMAND...: a fresh 80 x 25 pane. The program runs in its own
 # foreground process group (job control on, as in an interactive shell), so
 # that stop signals behave as at a prompt; a job that stops waits for the
-# file "resume" and is brought back with fg. With JOBS=off it shares the
+# file "resume" and is brought back with fg. With JOB_CONTROL=off it shares the
 # wrapper's process group instead and nothing touches the terminal while it
 # is stopped. SETUP runs first (its settings are the ones to come back). The
 # pane outlives the program (a dead pane always reports a hidden cursor).
@@ -16,7 +16,7 @@ start() {
   rm -f "$WORK"/{pid,status,status.tmp,stty.*,stopped,resume}
   write_tmux_conf
   cat > "$WORK/run.sh" <<RUN
-$([ "${JOBS:-on}" = on ] && echo "set -m")
+$([ "${JOB_CONTROL:-on}" = on ] && echo "set -m")
 ${SETUP:-}
 stty -g > "$WORK/stty.before"
 sh -c 'echo \$\$ > "$WORK/pid"; exec "\$@"' sh "\$@" ${INPUT:-}

@@ -1,0 +1,261 @@
+// The signal handlers and everything that installs them.
+//
+// A handler may run between any two instructions of the program, so the
+// code it runs (everything marked async-signal-safe below, and the handlers
+// themselves) keeps to these calls and nothing else:
+//   write, raise, sigaction, sigemptyset, sigaddset, sigprocmask, tcsetattr,
+//   tcgetpgrp, getpgrp, siglongjmp (from a synchronous fault only), and
+//   loads and stores of lock-free atomics; errno is saved and restored by
+//   every handler that returns.
+// No allocation, no locks, no C++ streams, no exceptions.
+#include "platform/linux/signal_handling.h"
+
+#include <fcntl.h>
+#include <setjmp.h>
+
+#include <array>
+#include <cerrno>
+#include <cstdlib>
+#include <string_view>
+
+namespace ferrowick::platform::signals {
+
+Session session;
+
+namespace {
+
+static_assert(std::atomic<int>::is_always_lock_free);
+static_assert(std::atomic<sigjmp_buf*>::is_always_lock_free);
+static_assert(std::atomic<const char*>::is_always_lock_free);
+
+// Signals whose default action ends the process. The program sends itself
+// none of them; each puts the terminal back before the process ends by it.
+constexpr std::array ending_signals = {SIGHUP,  SIGINT,  SIGQUIT, SIGTERM,   SIGALRM, SIGUSR1,
+                                       SIGUSR2, SIGXCPU, SIGXFSZ, SIGVTALRM, SIGPROF, SIGSEGV,
+                                       SIGBUS,  SIGABRT, SIGILL,  SIGFPE,    SIGSYS};
+
+// Async-signal-safe: write(2) until done or failed.
+void write_direct(std::string_view bytes) noexcept {
+  while (!bytes.empty()) {
+    const ssize_t written = ::write(STDOUT_FILENO, bytes.data(), bytes.size());
+    if (written > 0) {
+      bytes.remove_prefix(static_cast<std::size_t>(written));
+    } else if (written < 0 && errno == EINTR) {
+      continue;
+    } else {
+      return;
+    }
+  }
+}
+
+}  // namespace
+
+// Whether this process may change the terminal on fd: only while it is in
+// the foreground. In the background the shell owns the terminal (and has put
+// its own settings back), and touching it would stop the process (SIGTTOU)
+// in the middle of ending. Without job control on it (not the controlling
+// terminal, or gone away) there is no one else to leave it to.
+bool owns_terminal(int fd) noexcept {
+  const pid_t foreground = ::tcgetpgrp(fd);
+  return foreground < 0 || foreground == ::getpgrp();
+}
+
+namespace {
+
+// Async-signal-safe: the screen and the keyboard as found at start-up.
+void give_terminal_back() noexcept {
+  if (session.screen_active.load() != 0 && owns_terminal(STDOUT_FILENO)) {
+    write_direct(session.screen_restore.load());
+  }
+  if (session.raw_active.load() != 0 && owns_terminal(session.raw_fd)) {
+    (void)::tcsetattr(session.raw_fd, TCSANOW, &session.original);
+  }
+}
+
+// Async-signal-safe, and done at most once however many ways the end comes.
+void give_terminal_back_for_good() noexcept {
+  if (session.given_back.exchange(1) == 0) give_terminal_back();
+}
+
+void wake_waiter() noexcept {
+  if (session.wake_write < 0) return;
+  const char byte = 0;
+  (void)!::write(session.wake_write, &byte, 1);
+}
+
+// Async-signal-safe: raw mode back, unless another process group owns the
+// terminal now (then the next platform call does it).
+void resume_raw_mode() noexcept {
+  if (session.given_back.load() != 0 || session.raw_active.load() == 0) return;
+  if (owns_terminal(session.raw_fd)) (void)::tcsetattr(session.raw_fd, TCSANOW, &session.raw);
+}
+
+// A disposition with its handler, an empty mask and the flags. Only
+// async-signal-safe calls: the stop handler uses it too.
+struct sigaction disposition(void (*handler)(int), int flags = 0) noexcept {
+  struct sigaction action {};
+  action.sa_handler = handler;
+  sigemptyset(&action.sa_mask);
+  action.sa_flags = flags;
+  return action;
+}
+
+void set_default_action(int sig) noexcept {
+  const struct sigaction action = disposition(SIG_DFL);
+  (void)::sigaction(sig, &action, nullptr);
+}
+
+void unblock(int sig) noexcept {
+  sigset_t set;
+  sigemptyset(&set);
+  sigaddset(&set, sig);
+  (void)::sigprocmask(SIG_UNBLOCK, &set, nullptr);
+}
+
+// Terminal back, then the signal's own default action: the parent sees the
+// process end by that signal. A fault re-raised here ends the process at once.
+extern "C" void on_ending_signal(int sig) {
+  give_terminal_back_for_good();
+  set_default_action(sig);
+  unblock(sig);
+  (void)::raise(sig);
+}
+
+extern "C" void on_stop_signal(int sig) {
+  const int saved_errno = errno;
+  if (session.given_back.load() == 0) give_terminal_back();
+  set_default_action(sig);
+  unblock(sig);
+  (void)::raise(sig);  // stops here until SIGCONT
+  const struct sigaction again = disposition(on_stop_signal, SA_RESTART);
+  (void)::sigaction(sig, &again, nullptr);
+  resume_raw_mode();
+  session.continue_pending.store(1);
+  wake_waiter();
+  errno = saved_errno;
+}
+
+// Also after SIGSTOP, which no handler sees.
+extern "C" void on_continue_signal(int) {
+  const int saved_errno = errno;
+  resume_raw_mode();
+  session.continue_pending.store(1);
+  wake_waiter();
+  errno = saved_errno;
+}
+
+extern "C" void on_resize_signal(int) {
+  const int saved_errno = errno;
+  session.resize_pending.store(1);
+  wake_waiter();
+  errno = saved_errno;
+}
+
+// A divide fault inside run_trapping_divide_faults jumps back to it; one
+// outside is a crash. Only the kernel sets a fault's own code: a SIGFPE sent
+// by a process (kill, sigqueue, raise) carries SI_USER, SI_QUEUE or SI_TKILL
+// and ends the program as any ending signal does.
+extern "C" void on_divide_fault(int sig, siginfo_t* info, void*) {
+  const bool divide = info != nullptr && (info->si_code == FPE_INTDIV || info->si_code == FPE_FLTDIV);
+  if (sigjmp_buf* trap = session.divide_trap.load(); divide && trap != nullptr) siglongjmp(*trap, 1);
+  on_ending_signal(sig);
+}
+
+void on_terminate() {
+  give_terminal_back_for_good();
+  if (session.previous_terminate != nullptr) session.previous_terminate();
+  std::abort();
+}
+
+// Installs handler for sig only over the default action: a signal the
+// parent ignores stays ignored.
+void install_over_default(int sig, void (*handler)(int), int flags) {
+  struct sigaction found {};
+  if (::sigaction(sig, nullptr, &found) != 0) return;
+  if ((found.sa_flags & SA_SIGINFO) != 0 || found.sa_handler != SIG_DFL) return;
+  struct sigaction action = disposition(handler, flags);
+  // A second ending signal waits until the first has ended the process.
+  for (const int ending : ending_signals) sigaddset(&action.sa_mask, ending);
+  sigaddset(&action.sa_mask, SIGTSTP);
+  (void)::sigaction(sig, &action, nullptr);
+}
+
+}  // namespace
+
+void install_handlers() {
+  // A reader that has gone away is not the program's error.
+  const struct sigaction ignore = disposition(SIG_IGN);
+  (void)::sigaction(SIGPIPE, &ignore, nullptr);
+  // The handlers and the pipe belong to the process, not to one platform.
+  if (session.installed) return;
+  session.installed = true;
+  int wake[2];
+  if (::pipe2(wake, O_NONBLOCK | O_CLOEXEC) == 0) {
+    session.wake_read = wake[0];
+    session.wake_write = wake[1];
+  }
+  for (const int sig : ending_signals) install_over_default(sig, on_ending_signal, 0);
+  install_over_default(SIGTSTP, on_stop_signal, SA_RESTART);
+  install_over_default(SIGCONT, on_continue_signal, SA_RESTART);
+  install_over_default(SIGWINCH, on_resize_signal, SA_RESTART);
+  session.previous_terminate = std::set_terminate(on_terminate);
+}
+
+void drain_wake_pipe() {
+  if (session.wake_read < 0) return;
+  char bytes[64];
+  while (::read(session.wake_read, bytes, sizeof bytes) > 0) {
+  }
+}
+
+void ignore_break_requests() {
+  if (session.break_saved) return;
+  const struct sigaction ignore = disposition(SIG_IGN);
+  session.break_saved = ::sigaction(SIGINT, &ignore, &session.saved_break) == 0;
+}
+
+void restore_break_requests() {
+  if (!session.break_saved) return;
+  (void)::sigaction(SIGINT, &session.saved_break, nullptr);
+  session.break_saved = false;
+}
+
+void install_divide_fault_handler() {
+  if (session.divide_saved) return;
+  struct sigaction action = disposition(SIG_DFL, SA_SIGINFO);
+  action.sa_sigaction = on_divide_fault;
+  session.divide_saved = ::sigaction(SIGFPE, &action, &session.saved_divide) == 0;
+}
+
+void restore_divide_fault_handler() {
+  if (!session.divide_saved) return;
+  (void)::sigaction(SIGFPE, &session.saved_divide, nullptr);
+  session.divide_saved = false;
+}
+
+// Why the jump is sound: a divide fault is synchronous, raised by an
+// instruction of body on the program's one thread, so the handler runs on
+// top of body's frames and the frame holding the jump buffer is still live.
+// sigsetjmp saves the signal mask, so SIGFPE is unblocked again after the
+// jump. The frames jumped over are abandoned without unwinding: the bodies
+// run here (the arithmetic of the timed loops) hold only plain values there,
+// and the program ends after a fault without resuming any of them.
+bool run_trapping_divide_faults(void (*body)(void*), void* context) {
+  sigjmp_buf trap;
+  sigjmp_buf* const outer = session.divide_trap.load();
+  if (sigsetjmp(trap, 1) != 0) {
+    session.divide_trap.store(outer);
+    return false;
+  }
+  session.divide_trap.store(&trap);
+  try {
+    body(context);
+  } catch (...) {
+    session.divide_trap.store(outer);
+    throw;
+  }
+  session.divide_trap.store(outer);
+  return true;
+}
+
+}  // namespace ferrowick::platform::signals
