@@ -5,7 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
+#include <limits>
 #include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
@@ -27,8 +29,12 @@ constexpr const char* digest = "25c7388a9eef0d85";
 Json report(const std::vector<std::vector<std::int64_t>>& processes, const std::string& compiler = "GNU") {
   Json runs = Json::array();
   int number = 0;
+  std::int64_t fastest = std::numeric_limits<std::int64_t>::max();
+  std::int64_t slowest = 0;
   for (std::size_t p = 0; p < processes.size(); ++p) {
     for (const std::int64_t nanoseconds : processes[p]) {
+      fastest = std::min(fastest, nanoseconds);
+      slowest = std::max(slowest, nanoseconds);
       runs.push_back({{"run", ++number},
                       {"process", p + 1},
                       {"classic", ".078125"},
@@ -52,6 +58,18 @@ Json report(const std::vector<std::vector<std::int64_t>>& processes, const std::
           {"jobs", 1},
           {"runs", runs},
           {"warmups", Json::array()},
+          // compare reads the runs alone; the summary is here because every report has one.
+          {"summary",
+           {{"runs", number},
+            {"min", static_cast<double>(fastest) / 1e9},
+            {"median", static_cast<double>(fastest + slowest) / 2e9},
+            {"mean", static_cast<double>(fastest + slowest) / 2e9},
+            {"stddev", 0.0},
+            {"max", static_cast<double>(slowest) / 1e9},
+            {"p95", static_cast<double>(slowest) / 1e9},
+            {"iqr_over_median", 0.0},
+            {"busy_threshold", 0.05},
+            {"busy_warning", false}}},
           {"workload", digest},
           {"workload_identical", true}};
 }
