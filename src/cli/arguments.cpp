@@ -78,6 +78,17 @@ Command parse_arguments(std::span<const std::string_view> arguments) {
     const std::string_view argument = arguments[i];
     if (argument == "--help") return Command{Action::Help, {}, {}};
     if (argument == "--version") return Command{Action::Version, {}, {}};
+    if (argument == "--label" || argument.starts_with("--label=")) {
+      if (command.options.label) return refuse("option '--label' given twice");
+      if (argument.size() > std::string_view("--label").size()) {
+        command.options.label = std::string(argument.substr(argument.find('=') + 1));
+      } else if (i + 1 < arguments.size()) {
+        command.options.label = std::string(arguments[++i]);
+      } else {
+        return refuse("option '--label' needs a text");
+      }
+      continue;
+    }
     if (argument == "--json") {
       if (json_seen) return refuse("option '--json' given twice");
       json_seen = true;

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <algorithm>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -21,7 +22,8 @@ struct MeasureOptions {
   int runs = default_runs;
   int warmup_runs = 0;
   bool json = false;
-  int processes = 1;  // fresh processes the runs are spread over
+  int processes = 1;                   // fresh processes the runs are spread over
+  std::optional<std::string> label{};  // names the result in its report
 };
 
 enum class Action {

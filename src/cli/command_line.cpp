@@ -19,7 +19,7 @@ constexpr int usage_status = 2;
 constexpr int failure_status = 255;
 
 constexpr std::string_view usage_text =
-    "Usage: ferrowick [--runs N] [--warmup K] [--json]\n"
+    "Usage: ferrowick [--runs N] [--warmup K] [--processes P] [--label TEXT] [--json]\n"
     "       ferrowick compare [--json] BASE.json OTHER.json...\n"
     "       ferrowick --help | --version\n"
     "\n"
@@ -32,16 +32,19 @@ constexpr std::string_view usage_text =
     "the precise times in seconds.\n"
     "\n"
     "Options:\n"
-    "  --runs N     N timed runs, 1 to 10000 (default 10)\n"
-    "  --warmup K   K untimed runs first, 1 to 10000 (default none)\n"
-    "  --json       the report as one JSON object\n"
-    "  --help       this text\n"
-    "  --version    the program's name and version\n"
+    "  --runs N         N timed runs, 1 to 10000 (default 10)\n"
+    "  --warmup K       K untimed runs first in each process, 1 to 10000 (default 0)\n"
+    "  --processes P    the runs shared out over P fresh processes, 1 to N\n"
+    "                   (default one per two runs, at most 20; 1: all in this one)\n"
+    "  --label TEXT     a name for the result, kept in its report\n"
+    "  --json           the report as one JSON object\n"
+    "  --help           this text\n"
+    "  --version        the program's name and version\n"
     "\n"
     "'ferrowick compare --help' tells how results are compared.\n"
     "\n"
-    "Exit status: 0 when done, 2 for a bad argument, 255 after a run-time error\n"
-    "or when the runs did not all do the same work.\n"
+    "Exit status: 0 when done, 2 for a bad argument, 255 after a run-time error,\n"
+    "a failed or killed process, or when the runs did not all do the same work.\n"
     "See ferrowick(1) for the report's fields.\n";
 
 // Leaves the program entry once its end sequence has put everything back.
@@ -63,9 +66,11 @@ int measure(platform::Platform& platform, const MeasureOptions& options, const R
       const std::span<std::byte> bytes(region[0].bytes, storage_pool_cap);
       const RunOnce real_run = [&] { return run_from_startup_state(devices.platform, bytes); };
 
+      MachineState machine{devices.platform.system_facts(), {}, devices.platform.utc_time()};
       const std::vector<RunRecord> records =
           run_series(devices.platform, options, run_once ? run_once : real_run);
-      const MeasurementReport report{records, build_info(), devices.platform.system_facts(), 1};
+      machine.load_average_end = devices.platform.system_facts().load_average;
+      const MeasurementReport report{records, build_info(), machine, 1, options.label};
       devices.platform.write_output(options.json ? json_report(report) : text_report(report));
       const std::vector<std::string> other = runs_with_other_work(records);
       if (!other.empty()) {

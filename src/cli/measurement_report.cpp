@@ -121,9 +121,9 @@ std::string text_report(const MeasurementReport& report) {
     out += line;
   }
   const auto row = [&out](std::string_view label, const std::string& value) {
-    out += label;
-    out.append(18 - label.size(), ' ');
-    out += value + "\n";
+    std::string line(label);
+    line.append(18 - label.size(), ' ');
+    out += wrapped(line + value, 18);
   };
   out += "\n";
   row("Runs:", std::to_string(summary.runs));
@@ -142,6 +142,12 @@ std::string text_report(const MeasurementReport& report) {
     for (const std::string& name : other) names += (names.empty() ? "" : ", ") + name;
     row("Workload:", "DIFFERENT from the first run's in " + names);
   }
+  out += "\n";
+  if (report.label) row("Label:", printable(*report.label));
+  for (const auto& [name, value] : metadata_rows(report.build, report.machine)) row(name, value);
+  const std::vector<std::string> warnings = preflight_warnings(report.machine.start);
+  out += warnings.empty() ? "\nPre-flight check: nothing to warn of.\n" : "\nPre-flight check:\n";
+  for (const std::string& warning : warnings) out += wrapped("  " + warning, 4);
   if (summary.busy()) {
     out += "\nWarning: the slowest run took " + spread_text(summary.spread) +
            " times as long as the fastest: the machine was probably busy.\n"
@@ -155,12 +161,11 @@ std::string json_report(const MeasurementReport& report) {
   const Summary summary = summarise(parts.nanoseconds);
   std::string out =
       "{\"schema_version\":1,\"program\":\"ferrowick\",\"version\":" + json_string(program_version);
-  out += ",\"build\":{\"type\":" + json_string(report.build.type) +
-         ",\"compiler\":" + json_string(report.build.compiler) +
-         ",\"compiler_version\":" + json_string(report.build.compiler_version) + "}";
-  out += ",\"system\":{\"cpu_model\":" + json_string(report.system.cpu_model) +
-         ",\"logical_cores\":" + std::to_string(report.system.logical_cores) +
-         ",\"kernel_release\":" + json_string(report.system.kernel_release) + "}";
+  out += ",\"label\":" + (report.label ? nlohmann::json(*report.label).dump() : std::string("null"));
+  out += ",\"measured_at\":" +
+         (report.machine.measured_at.empty() ? std::string("null") : json_string(report.machine.measured_at));
+  out += ",\"build\":" + build_json(report.build).dump();
+  out += ",\"system\":" + system_json(report.machine).dump();
   out += ",\"warmup_runs\":" + std::to_string(parts.warmups / std::max(report.processes, 1));
   out += ",\"processes\":" + std::to_string(report.processes);
   const auto records = [&out](std::string_view name, const std::vector<const RunRecord*>& list) {

@@ -8,6 +8,7 @@
 #include "cli/arguments.h"
 #include "cli/build_info.h"
 #include "cli/measuring.h"
+#include "cli/report_metadata.h"
 #include "platform/platform.h"
 
 namespace ferrowick::cli {
@@ -15,8 +16,9 @@ namespace ferrowick::cli {
 struct MeasurementReport {
   std::span<const RunRecord> records;  // warm-ups first, in the order run
   BuildInfo build;
-  platform::SystemFacts system;
+  MachineState machine{};
   int processes = 1;  // the runs were spread over this many processes
+  std::optional<std::string> label{};
 };
 
 // The runs whose workload values differ from the first run's, named as the

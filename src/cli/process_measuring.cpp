@@ -18,14 +18,16 @@ constexpr int terminated_status = 143;
 }  // namespace
 
 int measure_in_processes(platform::Platform& platform, const MeasureOptions& options) {
+  MachineState machine{platform.system_facts(), {}, platform.utc_time()};
   ProcessSeries series = run_in_processes(platform, options);
+  machine.load_average_end = platform.system_facts().load_average;
   if (!series.failure.empty()) {
     platform.write_error_output("ferrowick: " + series.failure + "\n");
     platform.exit_process(failure_status);
   }
   if (!series.records.empty() && !std::all_of(series.records.begin(), series.records.end(),
                                               [](const RunRecord& record) { return record.warmup; })) {
-    const MeasurementReport report{series.records, build_info(), platform.system_facts(), options.processes};
+    const MeasurementReport report{series.records, build_info(), machine, options.processes, options.label};
     platform.write_output(options.json ? json_report(report) : text_report(report));
     const std::vector<std::string> other = runs_with_other_work(series.records);
     if (!other.empty()) {

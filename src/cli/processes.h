@@ -30,7 +30,7 @@ struct ChildReport {
   bool interrupted = false;
   std::string error;  // empty when read
 };
-ChildReport read_child_report(std::string_view json, int process);
+ChildReport read_child_report(std::string_view text, int process);
 
 // The spread of the timed runs' times between and within processes, as
 // fractions of their mean: the standard deviation of the processes' mean

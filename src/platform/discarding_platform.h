@@ -45,6 +45,7 @@ class DiscardingPlatform final : public Platform {
   [[noreturn]] void exit_process(int status) override;
   std::int64_t monotonic_nanoseconds() override { return 0; }
   SystemFacts system_facts() override { return {}; }
+  std::string utc_time() override { return {}; }
   bool stderr_is_terminal() override { return false; }
   void write_error_output(std::string_view) override {}
   std::string own_executable() override { return {}; }

@@ -62,6 +62,8 @@ TEST(CommandLine, RefusesEachBadFormWithOneLineAndStatus2) {
       {{"--processes"}, "option '--processes' needs a whole number from 1 to 10000"},
       {{"--runs", "3", "--processes", "4"},
        "option '--processes 4': more processes than the 3 runs (each process makes at least one)"},
+      {{"--label"}, "option '--label' needs a text"},
+      {{"--label", "a", "--label=b"}, "option '--label' given twice"},
       {{"--processes=2", "--runs=1"},
        "option '--processes 2': more processes than the 1 run (each process makes at least one)"},
   };
@@ -83,7 +85,8 @@ TEST(CommandLine, HelpAndVersionWriteToStandardOutputAndEndWithStatus0) {
     std::string first_line;
   };
   const std::string version_line = "ferrowick " + std::string(program_version) + "\n";
-  const std::string usage_line = "Usage: ferrowick [--runs N] [--warmup K] [--json]\n";
+  const std::string usage_line =
+      "Usage: ferrowick [--runs N] [--warmup K] [--processes P] [--label TEXT] [--json]\n";
   const std::vector<Case> cases = {
       {{"--help"}, usage_line},
       {{"--runs", "3", "--help", "--bogus"}, usage_line},
@@ -120,6 +123,9 @@ TEST(CommandLine, ReadsTheMeasuringOptions) {
       {{"--warmup=10000"}, {default_runs, 10000, false, 5}},
       {{"--processes", "1"}, {default_runs, 0, false, 1}},
       {{"--processes=6", "--runs", "6"}, {6, 0, false, 6}},
+      {{"--label", "--json"}, {default_runs, 0, false, 5, "--json"}},  // any text, even an option's name
+      {{"--label=", "--json"}, {default_runs, 0, true, 5, ""}},
+      {{"--label=a=b c"}, {default_runs, 0, false, 5, "a=b c"}},
   };
   for (const Case& c : cases) {
     const Command command = parse_arguments(c.arguments);
@@ -128,6 +134,7 @@ TEST(CommandLine, ReadsTheMeasuringOptions) {
     EXPECT_EQ(command.options.warmup_runs, c.expected.warmup_runs);
     EXPECT_EQ(command.options.json, c.expected.json);
     EXPECT_EQ(command.options.processes, c.expected.processes);
+    EXPECT_EQ(command.options.label, c.expected.label);
   }
   EXPECT_EQ(parse_arguments({}).action, Action::Classic);
 }

@@ -135,9 +135,11 @@ TEST_F(Measuring, RunTimeErrorInAnyRunEndsWithTheClassicReportAndStatus255) {
 
 TEST(MeasurementReport, JsonStringsAreEscaped) {
   const std::vector<RunRecord> records = {{false, Single(0.0f), 5, {}}};
-  const MeasurementReport report{records, {"Debug", "GNU", "12.2.0"}, {"A \"B\" \\ C\tD", 2, "6.1"}};
+  MachineState machine;
+  machine.start.cpu_model = "A \"B\" \\ C\tD\x1f";
+  const MeasurementReport report{records, {"Debug", "GNU", "12.2.0"}, machine};
   const std::string json = json_report(report);
-  EXPECT_NE(json.find(R"("cpu_model":"A \"B\" \\ C\u0009D")"), std::string::npos) << json;
+  EXPECT_NE(json.find(R"("cpu_model":"A \"B\" \\ C\tD\u001f")"), std::string::npos) << json;
 }
 
 }  // namespace

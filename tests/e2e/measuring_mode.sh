@@ -53,7 +53,7 @@ done
 
 # --- help, version, a refused argument ---------------------------------------
 "$BIN" --help > "$WORK/out" 2> "$WORK/err" || fail "--help: status $?"
-[ "$(head -n 1 "$WORK/out")" = "Usage: ferrowick [--runs N] [--warmup K] [--json]" ] && [ ! -s "$WORK/err" ] ||
+[ "$(head -n 1 "$WORK/out")" = "Usage: ferrowick [--runs N] [--warmup K] [--processes P] [--label TEXT] [--json]" ] && [ ! -s "$WORK/err" ] ||
   fail "--help wrote: $(head -n 1 "$WORK/out")"
 [[ "$version" =~ ^ferrowick\ [0-9]+\.[0-9]+\.[0-9]+$ ]] || fail "--version wrote '$version'"
 status=0

@@ -196,6 +196,27 @@ std::int64_t FakePlatform::monotonic_nanoseconds() {
 }
 
 SystemFacts FakePlatform::system_facts() { return facts; }
+std::string FakePlatform::utc_time() { return utc_now; }
+
+SystemFacts FakePlatform::default_facts() {
+  SystemFacts facts;
+  facts.cpu_model = "Fake CPU @ 1.00GHz";
+  facts.logical_cores = 4;
+  facts.physical_cores = 4;
+  facts.smt = false;
+  facts.governor = "performance";
+  facts.boost = false;
+  facts.frequency_min_khz = 1'000'000;
+  facts.frequency_max_khz = 1'000'000;
+  facts.frequency_current_khz = 1'000'000;
+  facts.load_average = 0.0;
+  facts.allowed_cpus = "2";
+  facts.allowed_cpu_count = 1;
+  facts.address_randomisation = 2;
+  facts.kernel_release = "6.1.0-fake";
+  facts.c_library = "glibc 2.36";
+  return facts;
+}
 bool FakePlatform::stderr_is_terminal() { return stderr_terminal; }
 void FakePlatform::write_error_output(std::string_view bytes) { error_output.append(bytes); }
 

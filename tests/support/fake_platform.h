@@ -45,7 +45,8 @@ class FakePlatform final : public Platform {
   std::deque<std::uint8_t> input;             // redirected standard input
   std::deque<TimeOfDay> times;                // local_time readings; last one repeats
   std::deque<std::int64_t> monotonic_times;   // monotonic readings in ns; last one repeats
-  SystemFacts facts{"Fake CPU @ 1.00GHz", 4, "6.1.0-fake"};
+  SystemFacts facts = default_facts();
+  std::string utc_now = "2026-12-25T10:00:00Z";
   bool stderr_terminal = false;
   std::deque<FakeChild> child_script;  // the children to start, in order; none left: a failed start
 
@@ -69,6 +70,9 @@ class FakePlatform final : public Platform {
   std::optional<int> exit_status;
   std::vector<ChildSpec> started_children;  // as start_child was asked, in order
   int child_interrupts = 0;                 // interrupt_children calls
+
+  // A quiet machine with every fact known, nothing to warn of.
+  static SystemFacts default_facts();
 
   // The characters of one screen row as drawn, trailing blanks kept.
   [[nodiscard]] std::string screen_row(int row) const;
@@ -107,6 +111,7 @@ class FakePlatform final : public Platform {
   [[noreturn]] void exit_process(int status) override;
   std::int64_t monotonic_nanoseconds() override;
   SystemFacts system_facts() override;
+  std::string utc_time() override;
   bool stderr_is_terminal() override;
   void write_error_output(std::string_view bytes) override;
   std::string own_executable() override;

@@ -81,6 +81,7 @@ ChildStart ChildProcesses::start(const ChildSpec& spec) {
   words.push_back(spec.program);
   words.insert(words.end(), spec.arguments.begin(), spec.arguments.end());
   std::vector<char*> argv;
+  argv.reserve(words.size() + 1);
   for (std::string& word : words) argv.push_back(word.data());
   argv.push_back(nullptr);
   cpu_set_t cpus;

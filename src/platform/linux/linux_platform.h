@@ -86,6 +86,7 @@ class LinuxPlatform final : public Platform {
 
   std::int64_t monotonic_nanoseconds() override;
   SystemFacts system_facts() override;
+  std::string utc_time() override;
   bool stderr_is_terminal() override;
   void write_error_output(std::string_view bytes) override;
 
