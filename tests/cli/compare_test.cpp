@@ -182,6 +182,8 @@ TEST_F(Compare, RefusesWhatCannotBeComparedWithOneLineNamingTheFileAndThePlace) 
   no_runs["runs"] = Json::array();
   Json bad_time = report(steady);
   bad_time["runs"][4]["nanoseconds"] = -3;
+  Json said_different = report(steady);
+  said_different["workload_identical"] = false;
   Json mixed_work = report(steady);
   mixed_work["runs"][2]["workload"] = "0123456789abcdef";
   const Case cases[] = {
@@ -201,6 +203,9 @@ TEST_F(Compare, RefusesWhatCannotBeComparedWithOneLineNamingTheFileAndThePlace) 
       {"bad_time.json", bad_time.dump(),
        ": /runs/4/nanoseconds: out of range (a whole number from 1 to 9223372036854775807)"},
       {"mixed_work.json", mixed_work.dump(), ": /runs/2/workload: other work than the report's /workload"},
+      {"said_different.json", said_different.dump(), ": /workload_identical: the runs did different work"},
+      {"comparison.json", R"({"schema_version": 1, "program": "ferrowick", "type": "comparison"})",
+       ": /type: a comparison, not a Ferrowick result"},
       {"missing.json", "", ": cannot read: No such file or directory"},
   };
   const std::string base = write("refusal_base.json", report(steady));
