@@ -1,11 +1,13 @@
 # Results from several machines collected in one folder, then compared, as
 # the README shows for a fleet: here the "machines" are runs of this binary,
-# each writing its report into the folder; a damaged report is refused by name.
+# each writing its report, labelled with its name, into the folder; a
+# damaged report is refused by name.
 source "$(dirname "$0")/lib/tmux.bash"
 
 mkdir "$WORK/results"
 for host in alpha beta gamma; do
-  "$BIN" --runs 2 --json < /dev/null > "$WORK/results/$host.json" || fail "$host: status $?"
+  "$BIN" --runs 2 --processes 1 --label "$host" --json < /dev/null > "$WORK/results/$host.json" ||
+    fail "$host: status $?"
 done
 
 # --- the table: three rows by median, the first file the base ----------------
@@ -15,7 +17,7 @@ status=0
 grep -q "^ferrowick .*: 3 results against the base $WORK/results/alpha.json$" "$WORK/out" ||
   fail "header: $(head -n 1 "$WORK/out")"
 [ "$(grep -c "^[* ] $WORK/results/[a-z]*\.json " "$WORK/out")" = 3 ] || fail "not three rows: $(cat "$WORK/out")"
-grep -q "^\* $WORK/results/alpha.json .*  base$" "$WORK/out" || fail "base not marked: $(cat "$WORK/out")"
+grep -q "^\* $WORK/results/alpha.json  alpha .*  base$" "$WORK/out" || fail "base not marked: $(cat "$WORK/out")"
 
 # --- the same as JSON ------------------------------------------------------------
 "$BIN" compare --json "$WORK"/results/*.json > "$WORK/json" || fail "compare --json: status $?"
@@ -30,6 +32,7 @@ assert medians == sorted(medians), medians
 assert [row["base"] for row in rows].count(True) == 1
 for row in rows:
     assert row["runs"] == 2 and row["processes"] == 1 and row["workload"] == "25c7388a9eef0d85", row
+    assert row["name"] == folder + "/" + row["label"] + ".json", row
     assert row["verdict"] in ("base", "faster", "slower", "no significant difference"), row
 PY
 
