@@ -8,17 +8,19 @@
 #   ports    cross compilers, qemu-user and the target libraries for
 #            scripts/test-ports.sh (adds Debian's arm64 and i386 architectures)
 set -e
-# The program itself: a compiler, CMake and Ninja, and the terminfo library
-# (libtinfo) that tells it what the terminal can do, and the JSON library.
+# The program itself: a compiler, CMake and Ninja, the terminfo library
+# (libtinfo) that tells it what the terminal can do, and the JSON library
+# (header-only) the measuring mode's report is written with.
 build="cmake ninja-build g++ libtinfo-dev nlohmann-json3-dev"
 # dpkg-dev: the Debian package's dependency list; lintian: its check.
 package="dpkg-dev lintian"
 # clang-format and clang-tidy: layout and static checks; man-db and groff-base:
 # the manual page check; python3: the JSON report read by a real parser;
+# python3-jsonschema: the JSON report checked against its schema;
 # valgrind, lld and llvm: the rule check counts what runs under callgrind in
 # g++ and clang++ builds, thin LTO among them.
 test="clang libgtest-dev libbenchmark-dev libgmp-dev tmux clang-format clang-tidy man-db groff-base
-  python3 valgrind lld llvm"
+  python3 python3-jsonschema valgrind lld llvm"
 # Other processors: Debian's cross compilers (clang uses their libraries
 # too), qemu-user to run what they build, and the test libraries of the
 # targets whose unit tests run, and the terminal database's library (Debian

@@ -11,6 +11,8 @@
 #   arithmetic  iterations 301..600 of run_arithmetic_workload (600 runs less 300)
 #   scratch     iterations 21..40 of fill_scratch_array
 #   driver      the whole timed run of the real program, without the two workloads
+# and the same driver counts for one measured run (`ferrowick --runs 1`),
+# which must equal the classic run's line for line.
 # The scratch loop's own instructions per element must stay within
 # MAX_PER_ELEMENT (default 12). The table was taken from the O0 build, which
 # folds nothing, and checked by hand (see its head).
@@ -68,8 +70,10 @@ for name in "${names[@]}"; do
     echo "fill_scratch_array $n" | callgrind "$work/scratch-$n" --toggle-collect='*fill_scratch_array*' "$eval_tool"
   done
   # Entering a workload toggles the collection off again, leaving the driver's own work.
-  callgrind "$work/driver" --toggle-collect='*run_timed_passes*' --toggle-collect='*run_arithmetic_workload*' \
-    --toggle-collect='*fill_scratch_array*' "$dir/ferrowick" </dev/null
+  timed=(--toggle-collect='*run_timed_passes*' --toggle-collect='*run_arithmetic_workload*'
+    --toggle-collect='*fill_scratch_array*')
+  callgrind "$work/driver" "${timed[@]}" "$dir/ferrowick" </dev/null
+  callgrind "$work/measured" "${timed[@]}" "$dir/ferrowick" --runs 1 </dev/null
   {
     python3 scripts/count_ops.py "$work/arithmetic-300" "$work/arithmetic-600" | sed 's/^/arithmetic /'
     python3 scripts/count_ops.py --loop ferrowick::fill_scratch_array 1000 "$work/scratch-20" "$work/scratch-40" | sed 's/^/scratch /'
@@ -80,5 +84,12 @@ for name in "${names[@]}"; do
     continue
   fi
   python3 scripts/compare_counts.py "$table" "$work/counts.txt" "$max_per_element" || status=1
+  # The measuring mode runs the same timed section as the classic run.
+  if ! diff <(python3 scripts/count_ops.py "$work/driver") <(python3 scripts/count_ops.py "$work/measured") \
+    >"$work/measured.diff"; then
+    echo "$name: a measured run counts other than the classic run (< classic, > measured):"
+    cat "$work/measured.diff"
+    status=1
+  fi
 done
 exit $status

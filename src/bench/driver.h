@@ -2,6 +2,8 @@
 // slot to the final key wait.
 #pragma once
 
+#include <cstdint>
+
 #include "bench/arithmetic_workload.h"
 #include "bench/scratch_array.h"
 #include "clock/clock.h"
@@ -34,6 +36,19 @@ void run_benchmark(BenchmarkDevices& devices, BenchmarkVariables& vars);
 // 300 iterations of the two workloads.
 // Out of line, so that the driver's own work can be counted apart.
 [[gnu::noinline]] void run_timed_passes(TextConsole& console, BenchmarkVariables& vars, StoragePool& pool);
+
+// The monotonic clock's readings on either side of the timed passes, in
+// nanoseconds.
+struct TimedInterval {
+  std::int64_t started = 0;
+  std::int64_t ended = 0;
+};
+
+// The timed section, the same in the classic run and in every measured run:
+// the start time, the timed passes between two monotonic readings, the
+// elapsed time, each statement under its own call site.
+TimedInterval run_timed_section(TextConsole& console, BenchmarkVariables& vars, StoragePool& pool,
+                                platform::Platform& platform);
 
 // The banner, as printed on rows 1 to 3.
 inline constexpr std::string_view banner_title = "Ferrowick [TARN Edition]";

@@ -1,5 +1,5 @@
-// The command line: no arguments for the classic run, or the few options of
-// the measuring mode.
+// The command line: no arguments for the classic run, or the options of the
+// measuring mode, read as the GNU tools read theirs.
 #pragma once
 
 #include <algorithm>
@@ -22,6 +22,9 @@ struct MeasureOptions {
   int runs = default_runs;
   int warmup_runs = 0;
   bool json = false;
+  std::string export_json;  // file names; empty for none
+  std::string export_csv;
+  std::string export_markdown;
   int processes = 1;                   // fresh processes the runs are spread over
   std::optional<std::string> label{};  // names the result in its report
 };
@@ -40,9 +43,28 @@ struct Command {
   std::string message;  // for Refuse: one line, no line end
 };
 
+// One option of the table the parser reads. An option with a value takes it
+// as `--name=VALUE` or as the next argument; a flag takes none.
+struct OptionRow {
+  std::string_view name;   // with the two dashes
+  std::string_view value;  // what --help calls the value ("N"); empty for a flag
+  std::string_view help;   // one line for --help
+  // Stores the value (or the flag) in options; why it cannot, or nothing.
+  std::optional<std::string> (*apply)(MeasureOptions& options, std::string_view value);
+  Action action = Action::Measure;  // Help and Version act at once
+};
+
+// Every option, in the order --help lists them.
+std::span<const OptionRow> option_table();
+
 // Reads the arguments after the program name, left to right. --help and
 // --version act as soon as they are reached; the first bad argument refuses
-// the whole line.
+// the whole line. A unique prefix of an option's name stands for it; `--`
+// ends the options.
 Command parse_arguments(std::span<const std::string_view> arguments);
+
+// An argument as a message shows it: in single quotes, control bytes as
+// escapes (\n, \t, \x1B, ...), cut after 80 bytes with "...".
+std::string quoted(std::string_view text);
 
 }  // namespace ferrowick::cli

@@ -1,5 +1,6 @@
 #include "cli/command_line.h"
 
+#include <algorithm>
 #include <memory>
 
 #include "cli/arguments.h"
@@ -9,17 +10,23 @@
 #include "cli/processes.h"
 #include "memory/storage_pool.h"
 #include "runtime/program.h"
+#include "runtime/report.h"
 #include "version.h"
 
 namespace ferrowick::cli {
 namespace {
 
 constexpr int success_status = 0;
+constexpr int write_error_status = 1;
 constexpr int usage_status = 2;
+constexpr int interrupt_status = 130;  // 128 + SIGINT, as a shell reports it
+constexpr int terminate_status = 143;  // 128 + SIGTERM
 constexpr int failure_status = 255;
 
-constexpr std::string_view usage_text =
-    "Usage: ferrowick [--runs N] [--warmup K] [--processes P] [--label TEXT] [--json]\n"
+constexpr std::string_view usage_head =
+    "Usage: ferrowick [--runs N] [--warmup K] [--processes P] [--label TEXT]\n"
+    "                 [--json] [--export-json FILE] [--export-csv FILE]\n"
+    "                 [--export-markdown FILE]\n"
     "       ferrowick compare [--json] BASE.json OTHER.json...\n"
     "       ferrowick --help | --version\n"
     "\n"
@@ -29,61 +36,147 @@ constexpr std::string_view usage_text =
     "With any of the options below, measures instead: complete runs of the same\n"
     "work, each from the program's start-up state, with no screen, timed by the\n"
     "time-of-day clock and by a monotonic clock in nanoseconds; then a summary of\n"
-    "the precise times in seconds.\n"
+    "the precise times in seconds and their histogram. Ctrl-C stops after the run\n"
+    "in progress and reports the runs done; a second Ctrl-C ends at once.\n"
     "\n"
-    "Options:\n"
-    "  --runs N         N timed runs, 1 to 10000 (default 10)\n"
-    "  --warmup K       K untimed runs first in each process, 1 to 10000 (default 0)\n"
-    "  --processes P    the runs shared out over P fresh processes, 1 to N\n"
-    "                   (default one per two runs, at most 20; 1: all in this one)\n"
-    "  --label TEXT     a name for the result, kept in its report\n"
-    "  --json           the report as one JSON object\n"
-    "  --help           this text\n"
-    "  --version        the program's name and version\n"
+    "Options (a unique beginning of a name is enough; -- ends the options):\n";
+
+constexpr std::string_view usage_tail =
     "\n"
     "'ferrowick compare --help' tells how results are compared.\n"
     "\n"
-    "Exit status: 0 when done, 2 for a bad argument, 255 after a run-time error,\n"
-    "a failed or killed process, or when the runs did not all do the same work.\n"
+    "Exit status: 0 when done, 1 when a report could not be written, 2 for a bad\n"
+    "argument or file name, 130 after Ctrl-C, 143 after SIGTERM or SIGHUP, 255\n"
+    "after a run-time error, a failed or killed process, or when the runs did not\n"
+    "all do the same work.\n"
     "See ferrowick(1) for the report's fields.\n";
 
-// Leaves the program entry once its end sequence has put everything back.
-struct DifferentWork {};
+std::string usage_text() {
+  std::string text(usage_head);
+  for (const OptionRow& row : option_table()) {
+    std::string left = "  " + std::string(row.name) + (row.value.empty() ? "" : " " + std::string(row.value));
+    left.append(left.size() < 24 ? 24 - left.size() : 1, ' ');
+    text += left + std::string(row.help) + "\n";
+  }
+  return text + std::string(usage_tail);
+}
 
 struct AlignedUnit {
   alignas(StoragePool::unit_bytes) std::byte bytes[StoragePool::unit_bytes];
 };
 
+// The report of a run-time error, on one line of standard error.
+std::string failure_line(const RunFailure& failure) {
+  char area[text_area_bytes];
+  std::string_view report = compose_error_report(failure.code, failure.site, area);
+  while (!report.empty() && (report.front() == '\r' || report.front() == '\n')) report.remove_prefix(1);
+  while (!report.empty() && (report.back() == '\r' || report.back() == '\n')) report.remove_suffix(1);
+  return "ferrowick: " + failure.run + ": " + std::string(report) + "\n";
+}
+
+struct Export {
+  const std::string& path;
+  std::string (*write)(const MeasurementReport&);
+};
+
+struct TrappedRun {
+  platform::Platform* platform;
+  std::span<std::byte> region;
+  RunRecord record;
+};
+
+void trapped_body(void* context) {
+  auto& run = *static_cast<TrappedRun*>(context);
+  run.record = run_from_startup_state(*run.platform, run.region);
+}
+
 }  // namespace
 
-int measure(platform::Platform& platform, const MeasureOptions& options, const RunOnce& run_once) {
-  try {
-    program_entry(platform, [&](BenchmarkDevices& devices, BenchmarkVariables&) {
-      // The region a fresh pool stands on in every run, as large as the
-      // classic run's.
-      constexpr std::size_t units = storage_pool_cap / StoragePool::unit_bytes;
-      const auto region = std::make_unique<AlignedUnit[]>(units);
-      const std::span<std::byte> bytes(region[0].bytes, storage_pool_cap);
-      const RunOnce real_run = [&] { return run_from_startup_state(devices.platform, bytes); };
+void write_or_end(platform::Platform& platform, std::string_view bytes) {
+  const platform::WriteResult result = platform.write_stream(platform::StandardStream::Output, bytes);
+  if (result.outcome == platform::WriteResult::Outcome::Written) return;
+  if (result.outcome == platform::WriteResult::Outcome::BrokenPipe) platform.end_by_broken_pipe();
+  platform.write_error_output("ferrowick: write error: " + result.reason + "\n");
+  platform.exit_process(write_error_status);
+}
 
-      MachineState machine{devices.platform.system_facts(), {}, devices.platform.utc_time()};
-      const std::vector<RunRecord> records =
-          run_series(devices.platform, options, run_once ? run_once : real_run);
-      machine.load_average_end = devices.platform.system_facts().load_average;
-      const MeasurementReport report{records, build_info(), machine, 1, options.label};
-      devices.platform.write_output(options.json ? json_report(report) : text_report(report));
-      const std::vector<std::string> other = runs_with_other_work(records);
-      if (!other.empty()) {
-        devices.platform.write_error_output("ferrowick: " + other.front() +
-                                            " did other work than the first run: this build or this "
-                                            "machine does not compute as it should\n");
-        throw DifferentWork{};
-      }
-    });
-  } catch (const DifferentWork&) {
+int measure(platform::Platform& platform, const MeasureOptions& options, const RunOnce& run_once) {
+  const Export exports[] = {{options.export_json, json_report},
+                            {options.export_csv, csv_report},
+                            {options.export_markdown, markdown_report}};
+  for (const Export& file : exports) {
+    if (file.path.empty()) continue;
+    if (auto refused = platform.check_output_file(file.path)) {
+      platform.write_error_output("ferrowick: cannot write " + quoted(file.path) + ": " + *refused + "\n");
+      platform.exit_process(usage_status);
+    }
+  }
+
+  // The region a fresh pool stands on in every run, as large as the classic
+  // run's.
+  constexpr std::size_t units = storage_pool_cap / StoragePool::unit_bytes;
+  const auto region = std::make_unique<AlignedUnit[]>(units);
+  const std::span<std::byte> bytes(region[0].bytes, storage_pool_cap);
+  const RunOnce real_run = [&] {
+    TrappedRun run{&platform, bytes, {}};
+    // A processor divide fault is that statement's error 11, as in the
+    // classic run.
+    if (!platform.run_trapping_divide_faults(trapped_body, &run)) raise_error(error_code::division_by_zero);
+    return run.record;
+  };
+
+  MachineState machine{platform.system_facts(), {}, platform.utc_time()};
+  platform.catch_stop_requests();
+  Series series;
+  if (options.processes > 1) {
+    ProcessSeries shared = run_in_processes(platform, options);
+    if (!shared.failure.empty()) {
+      platform.write_error_output("ferrowick: " + shared.failure + "\n");
+      platform.exit_process(failure_status);
+    }
+    series.records = std::move(shared.records);
+    series.stopped = shared.stopped;
+  } else {
+    platform.install_divide_fault_handler();
+    series = run_series(platform, options, run_once ? run_once : real_run);
+    platform.restore_divide_fault_handler();
+  }
+  machine.load_average_end = platform.system_facts().load_average;
+
+  if (series.failure) {
+    platform.write_error_output(failure_line(*series.failure));
     platform.exit_process(failure_status);
   }
-  return success_status;  // not reached: the entry ends the process
+  int status = success_status;
+  if (series.stopped == platform::StopRequest::Interrupt) status = interrupt_status;
+  if (series.stopped == platform::StopRequest::Terminate) status = terminate_status;
+  const bool timed_run_done =
+      std::any_of(series.records.begin(), series.records.end(), [](const RunRecord& r) { return !r.warmup; });
+  if (!timed_run_done) platform.exit_process(status);  // stopped before any timed run: nothing to report
+
+  const MeasurementReport report{
+      series.records,    build_info(), machine, options.runs, series.stopped != platform::StopRequest::None,
+      options.processes, options.label};
+  const bool unicode = platform.stdout_is_console() && platform.locale_is_utf8();
+  const int columns = platform.terminal_columns(platform::StandardStream::Output);
+  write_or_end(platform, options.json ? json_report(report)
+                                      : text_report(report, {columns > 0 ? columns : 80, unicode}));
+  for (const Export& file : exports) {
+    if (file.path.empty()) continue;
+    if (auto failed = platform.write_file_whole(file.path, file.write(report))) {
+      platform.write_error_output("ferrowick: cannot write " + quoted(file.path) + ": " + *failed + "\n");
+      status = write_error_status;
+    }
+  }
+  const std::vector<std::string> other = runs_with_other_work(series.records);
+  if (!other.empty()) {
+    platform.write_error_output("ferrowick: " + other.front() +
+                                " did other work than the first run: this build or this machine does not "
+                                "compute as it should\n");
+    status = failure_status;
+  }
+  platform.exit_process(status);
+  return status;  // not reached: exit_process ends the process
 }
 
 int run_command_line(platform::Platform& platform, std::span<const std::string_view> arguments) {
@@ -93,11 +186,9 @@ int run_command_line(platform::Platform& platform, std::span<const std::string_v
   int status = success_status;
   switch (command.action) {
     case Action::Classic: return program_entry(platform);
-    case Action::Measure:
-      if (command.options.processes > 1) return measure_in_processes(platform, command.options);
-      return measure(platform, command.options);
-    case Action::Help: platform.write_output(usage_text); break;
-    case Action::Version: platform.write_output("ferrowick " + std::string(program_version) + "\n"); break;
+    case Action::Measure: return measure(platform, command.options);
+    case Action::Help: write_or_end(platform, usage_text()); break;
+    case Action::Version: write_or_end(platform, "ferrowick " + std::string(program_version) + "\n"); break;
     case Action::Refuse:
       platform.write_error_output(command.message + "\n");
       status = usage_status;

@@ -5,6 +5,7 @@
 #include <optional>
 #include <utility>
 
+#include "cli/command_line.h"
 #include "cli/comparison.h"
 #include "cli/result_file.h"
 
@@ -239,7 +240,7 @@ int run_compare(platform::Platform& platform, std::span<const std::string_view> 
   try {
     const std::optional<CompareOptions> options = parse_compare(arguments);
     if (!options) {
-      platform.write_output(usage_text);
+      write_or_end(platform, usage_text);
       return finish(platform, success_status);
     }
     std::vector<SavedResult> results;
@@ -255,7 +256,7 @@ int run_compare(platform::Platform& platform, std::span<const std::string_view> 
       if (earlier > 0) results[i].name += " (" + std::to_string(earlier + 1) + ")";
     }
     const Comparison comparison = compare_results(results);
-    platform.write_output(options->json ? comparison_json(comparison) : comparison_text(comparison));
+    write_or_end(platform, options->json ? comparison_json(comparison) : comparison_text(comparison));
   } catch (const ResultFault& fault) {
     platform.write_error_output("ferrowick: " + fault.message + "\n");
     return finish(platform, refused_status);

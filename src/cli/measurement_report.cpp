@@ -1,8 +1,7 @@
 #include "cli/measurement_report.h"
 
 #include <algorithm>
-#include <charconv>
-#include <cstdio>
+#include <nlohmann/json.hpp>
 
 #include "cli/processes.h"
 #include "cli/statistics.h"
@@ -12,77 +11,73 @@
 namespace ferrowick::cli {
 namespace {
 
+using Json = nlohmann::ordered_json;
+
 struct Split {
   std::vector<const RunRecord*> timed;
-  std::vector<const RunRecord*> warmup_records;
-  int warmups = 0;
+  std::vector<const RunRecord*> warmups;
   std::vector<std::int64_t> nanoseconds;
+  std::vector<double> seconds;
 };
 
 Split split(std::span<const RunRecord> records) {
   Split parts;
   for (const RunRecord& record : records) {
     if (record.warmup) {
-      ++parts.warmups;
-      parts.warmup_records.push_back(&record);
+      parts.warmups.push_back(&record);
     } else {
       parts.timed.push_back(&record);
       parts.nanoseconds.push_back(record.nanoseconds);
+      parts.seconds.push_back(static_cast<double>(record.nanoseconds) / 1e9);
     }
   }
   return parts;
 }
 
-// The score exactly as the classic run prints it: sign position, digits and
-// the trailing blank.
-std::string classic_text(Single score) { return format_number(score) + " "; }
+// The score exactly as the classic run prints it, without the sign position
+// when it is blank ("8.984375E-02").
+std::string classic_score(Single score) {
+  const std::string text = format_number(score);
+  return text.substr(!text.empty() && text.front() == ' ' ? 1 : 0);
+}
 
 std::string plural(int count, std::string_view one, std::string_view many) {
   return std::to_string(count) + " " + std::string(count == 1 ? one : many);
 }
 
-std::string json_string(std::string_view text) {
-  std::string out = "\"";
-  for (const char c : text) {
-    const auto byte = static_cast<unsigned char>(c);
-    if (c == '"' || c == '\\') {
-      out += '\\';
-      out += c;
-    } else if (byte < 0x20) {
-      char escape[8];
-      std::snprintf(escape, sizeof escape, "\\u%04x", byte);
-      out += escape;
-    } else {
-      out += c;
-    }
-  }
-  return out + "\"";
-}
-
-std::string json_float(Single value) {
-  char text[32];
-  const auto end = std::to_chars(text, text + sizeof text, value.native()).ptr;
-  return std::string(text, end);
-}
-
-std::string percent(std::optional<double> fraction) {
-  if (!fraction) return "-";
-  char text[32];
-  std::snprintf(text, sizeof text, "%.2f%%", *fraction * 100);
+std::string padded(std::string text, std::size_t width) {
+  if (text.size() < width) text.append(width - text.size(), ' ');
   return text;
 }
 
-// Standard deviations as fractions of the mean: a between-process figure
-// well above the within-process one means each process had its own speed.
-std::string spread_text(const ProcessSpread& spread) {
-  return percent(spread.between) + " between processes (of their means), " + percent(spread.within) +
-         " within them";
+Json text_or_null(std::string_view text) { return text.empty() ? Json(nullptr) : Json(std::string(text)); }
+
+Json run_json(const RunRecord& record, int number) {
+  return Json{{"run", number},
+              {"process", record.process},
+              {"classic", classic_score(record.classic)},
+              {"classic_seconds", static_cast<double>(record.classic.native())},
+              {"nanoseconds", record.nanoseconds},
+              {"seconds", static_cast<double>(record.nanoseconds) / 1e9},
+              {"workload", record.workload}};
 }
 
-std::string spread_text(double spread) {
-  char text[32];
-  std::snprintf(text, sizeof text, "%.2f", spread);
-  return text;
+Json runs_json(const std::vector<const RunRecord*>& records) {
+  Json runs = Json::array();
+  int number = 0;
+  for (const RunRecord* record : records) runs.push_back(run_json(*record, ++number));
+  return runs;
+}
+
+std::string header(const MeasurementReport& report, const Split& parts) {
+  std::string out = "ferrowick " + std::string(program_version) + ": ";
+  const int runs = static_cast<int>(parts.timed.size());
+  out += report.interrupted ? "interrupted after " + std::to_string(runs) + " of " +
+                                  plural(report.runs_requested, "run", "runs")
+                            : plural(runs, "run", "runs");
+  if (!parts.warmups.empty())
+    out += " after " + plural(static_cast<int>(parts.warmups.size()), "warm-up run", "warm-up runs");
+  return out + "\n";
 }
 
 }  // namespace
@@ -99,31 +94,25 @@ std::vector<std::string> runs_with_other_work(std::span<const RunRecord> records
   return names;
 }
 
-std::string text_report(const MeasurementReport& report) {
+std::string text_report(const MeasurementReport& report, const HistogramStyle& style) {
   const Split parts = split(report.records);
   const Summary summary = summarise(parts.nanoseconds);
-  std::string out = "ferrowick " + std::string(program_version) + ": " + plural(summary.runs, "run", "runs");
+  std::string out = header(report, parts);
   const bool spread_out = report.processes > 1;
-  if (spread_out) out += " in " + std::to_string(report.processes) + " processes";
-  if (parts.warmups > 0) {
-    const int each = parts.warmups / std::max(report.processes, 1);
-    out += " after " + plural(each, "warm-up run", "warm-up runs") + (spread_out ? " in each" : "");
-  }
-  out += spread_out ? "\n\n  Run  Process  Classic score   Precise time\n"
-                    : "\n\n  Run  Classic score   Precise time\n";
+  out += spread_out ? "\n  Run  Process  Classic score   Precise time\n"
+                    : "\n  Run  Classic score   Precise time\n";
   int number = 0;
   for (const RunRecord* record : parts.timed) {
-    char line[96];
-    char process[16] = "";
-    if (spread_out) std::snprintf(process, sizeof process, "%7d  ", record->process);
-    std::snprintf(line, sizeof line, "%5d  %s%-15s %s s\n", ++number, process,
-                  classic_text(record->classic).c_str(), nanoseconds_as_seconds(record->nanoseconds).c_str());
-    out += line;
+    const std::string run = std::to_string(++number);
+    const std::string process = std::to_string(record->process);
+    out +=
+        std::string(run.size() < 5 ? 5 - run.size() : 0, ' ') + run + "  " +
+        (spread_out ? std::string(process.size() < 7 ? 7 - process.size() : 0, ' ') + process + "  " : "") +
+        padded(format_number(record->classic) + " ", 15) + " " + nanoseconds_as_seconds(record->nanoseconds) +
+        " s\n";
   }
   const auto row = [&out](std::string_view label, const std::string& value) {
-    std::string line(label);
-    line.append(18 - label.size(), ' ');
-    out += wrapped(line + value, 18);
+    out += wrapped(padded(std::string(label), 18) + value, 18);
   };
   out += "\n";
   row("Runs:", std::to_string(summary.runs));
@@ -133,7 +122,10 @@ std::string text_report(const MeasurementReport& report) {
                    four_digits(summary.standard_deviation) + " s)");
   row("Maximum:", four_digits(summary.maximum) + " s");
   row("95th percentile:", four_digits(summary.percentile_95) + " s");
-  if (spread_out) row("Spread:", spread_text(process_spread(report.records)));
+  row("Spread:", fixed_decimals(summary.iqr_over_median * 100, 2) + " % (interquartile range / median)");
+  if (spread_out)
+    row("Processes:",
+        std::to_string(report.processes) + "; " + process_spread_text(process_spread(report.records)));
   const std::vector<std::string> other = runs_with_other_work(report.records);
   if (other.empty()) {
     row("Workload:", "identical in every run (" + report.records.front().workload + ")");
@@ -142,69 +134,83 @@ std::string text_report(const MeasurementReport& report) {
     for (const std::string& name : other) names += (names.empty() ? "" : ", ") + name;
     row("Workload:", "DIFFERENT from the first run's in " + names);
   }
+  if (summary.runs > 1) out += "\n" + histogram(parts.seconds, summary, style);
+  if (summary.busy()) {
+    out += "\nWarning: the middle half of the runs spreads over " +
+           fixed_decimals(summary.iqr_over_median * 100, 1) + " % of the median (more than " +
+           fixed_decimals(busy_threshold * 100, 0) +
+           " %): the machine was probably busy.\n"
+           "Close other programs and measure again.\n";
+  }
   out += "\n";
   if (report.label) row("Label:", printable(*report.label));
   for (const auto& [name, value] : metadata_rows(report.build, report.machine)) row(name, value);
   const std::vector<std::string> warnings = preflight_warnings(report.machine.start);
   out += warnings.empty() ? "\nPre-flight check: nothing to warn of.\n" : "\nPre-flight check:\n";
   for (const std::string& warning : warnings) out += wrapped("  " + warning, 4);
-  if (summary.busy()) {
-    out += "\nWarning: the slowest run took " + spread_text(summary.spread) +
-           " times as long as the fastest: the machine was probably busy.\n"
-           "Close other programs and measure again.\n";
-  }
   return out;
 }
 
 std::string json_report(const MeasurementReport& report) {
   const Split parts = split(report.records);
   const Summary summary = summarise(parts.nanoseconds);
-  std::string out =
-      "{\"schema_version\":1,\"program\":\"ferrowick\",\"version\":" + json_string(program_version);
-  out += ",\"label\":" + (report.label ? nlohmann::json(*report.label).dump() : std::string("null"));
-  out += ",\"measured_at\":" +
-         (report.machine.measured_at.empty() ? std::string("null") : json_string(report.machine.measured_at));
-  out += ",\"build\":" + build_json(report.build).dump();
-  out += ",\"system\":" + system_json(report.machine).dump();
-  out += ",\"warmup_runs\":" + std::to_string(parts.warmups / std::max(report.processes, 1));
-  out += ",\"processes\":" + std::to_string(report.processes);
-  const auto records = [&out](std::string_view name, const std::vector<const RunRecord*>& list) {
-    out += ",\"" + std::string(name) + "\":[";
-    int number = 0;
-    for (const RunRecord* record : list) {
-      const std::string classic = format_number(record->classic);
-      out += number == 0 ? "" : ",";
-      out += "{\"run\":" + std::to_string(++number) + ",\"process\":" + std::to_string(record->process);
-      out += ",\"classic\":" + json_string(classic.substr(classic.front() == ' ' ? 1 : 0));
-      out += ",\"classic_seconds\":" + json_float(record->classic);
-      out += ",\"nanoseconds\":" + std::to_string(record->nanoseconds);
-      out += ",\"seconds\":" + nanoseconds_as_seconds(record->nanoseconds);
-      out += ",\"workload\":" + json_string(record->workload) + "}";
-    }
-    out += "]";
-  };
-  records("runs", parts.timed);
-  records("warmups", parts.warmup_records);
-  out += ",\"summary\":{\"runs\":" + std::to_string(summary.runs);
-  out += ",\"min\":" + four_digits(summary.minimum) + ",\"median\":" + four_digits(summary.median) +
-         ",\"mean\":" + four_digits(summary.mean) + ",\"stddev\":" + four_digits(summary.standard_deviation) +
-         ",\"max\":" + four_digits(summary.maximum) + ",\"p95\":" + four_digits(summary.percentile_95) +
-         ",\"max_over_min\":" + spread_text(summary.spread) +
-         ",\"busy_warning\":" + (summary.busy() ? "true" : "false");
+  Json json;
+  json["schema_version"] = report_schema_version;
+  json["program"] = "ferrowick";
+  json["version"] = program_version;
+  json["label"] = report.label ? Json(*report.label) : Json(nullptr);
+  json["measured_at"] = text_or_null(report.machine.measured_at);
+  json["build"] = build_json(report.build);
+  json["system"] = system_json(report.machine);
+  json["warmup_runs"] = parts.warmups.size() / static_cast<std::size_t>(std::max(report.processes, 1));
+  json["runs_requested"] = report.runs_requested;
+  json["interrupted"] = report.interrupted;
+  json["processes"] = report.processes;
+  json["jobs"] = 1;
+  json["runs"] = runs_json(parts.timed);
+  json["warmups"] = runs_json(parts.warmups);
+  json["summary"] = Json{{"runs", summary.runs},
+                         {"min", summary.minimum},
+                         {"median", summary.median},
+                         {"mean", summary.mean},
+                         {"stddev", summary.standard_deviation},
+                         {"max", summary.maximum},
+                         {"p95", summary.percentile_95},
+                         {"iqr_over_median", summary.iqr_over_median},
+                         {"busy_threshold", busy_threshold},
+                         {"busy_warning", summary.busy()}};
   const ProcessSpread spread = process_spread(report.records);
-  const auto fraction = [](std::optional<double> value) {
-    char text[32];
-    if (!value) return std::string("null");
-    const auto end = std::to_chars(text, text + sizeof text, *value).ptr;
-    return std::string(text, end);
-  };
-  out += ",\"between_processes\":" + fraction(spread.between) +
-         ",\"within_processes\":" + fraction(spread.within) + "}";
-  out += ",\"workload\":" +
-         (report.records.empty() ? std::string("null") : json_string(report.records.front().workload));
-  out += ",\"workload_identical\":" +
-         std::string(runs_with_other_work(report.records).empty() ? "true" : "false");
-  return out + "}\n";
+  json["summary"]["between_processes"] = spread.between ? Json(*spread.between) : Json(nullptr);
+  json["summary"]["within_processes"] = spread.within ? Json(*spread.within) : Json(nullptr);
+  json["workload"] = report.records.front().workload;
+  json["workload_identical"] = runs_with_other_work(report.records).empty();
+  // Bytes that are not UTF-8 (a processor name read from the system) are
+  // replaced rather than refused.
+  return json.dump(-1, ' ', false, Json::error_handler_t::replace) + "\n";
+}
+
+std::string csv_report(const MeasurementReport& report) {
+  std::string out = "run,classic,nanoseconds,workload\n";
+  int number = 0;
+  for (const RunRecord* record : split(report.records).timed) {
+    out += std::to_string(++number) + "," + classic_score(record->classic) + "," +
+           std::to_string(record->nanoseconds) + "," + record->workload + "\n";
+  }
+  return out;
+}
+
+std::string markdown_report(const MeasurementReport& report) {
+  const Split parts = split(report.records);
+  const Summary summary = summarise(parts.nanoseconds);
+  std::string out =
+      "| Runs | Min [s] | Median [s] | Mean [s] | Std. dev. [s] | Max [s] | P95 [s] | IQR / median |\n";
+  out += "|---:|---:|---:|---:|---:|---:|---:|---:|\n";
+  out += "| " + std::to_string(summary.runs) + " | " + four_digits(summary.minimum) + " | " +
+         four_digits(summary.median) + " | " + four_digits(summary.mean) + " | " +
+         four_digits(summary.standard_deviation) + " | " + four_digits(summary.maximum) + " | " +
+         four_digits(summary.percentile_95) + " | " + fixed_decimals(summary.iqr_over_median * 100, 2) +
+         " % |\n";
+  return out;
 }
 
 }  // namespace ferrowick::cli

@@ -1,4 +1,5 @@
-// The measuring mode's report: lines for people, or one JSON object.
+// The measuring mode's reports: lines for people, one JSON object, a CSV
+// table of the runs and a Markdown table of the summary.
 #pragma once
 
 #include <span>
@@ -7,25 +8,34 @@
 
 #include "cli/arguments.h"
 #include "cli/build_info.h"
+#include "cli/histogram.h"
 #include "cli/measuring.h"
 #include "cli/report_metadata.h"
 #include "platform/platform.h"
 
 namespace ferrowick::cli {
 
+// The layout version of the JSON report. Within one version fields are only
+// ever added (docs/ferrowick-report.schema.json).
+inline constexpr int report_schema_version = 1;
+
 struct MeasurementReport {
-  std::span<const RunRecord> records;  // warm-ups first, in the order run
+  std::span<const RunRecord> records;  // warm-ups first, in the order run; at least one timed run
   BuildInfo build;
   MachineState machine{};
-  int processes = 1;  // the runs were spread over this many processes
+  int runs_requested = 0;
+  bool interrupted = false;  // a stop request cut the series short
+  int processes = 1;         // the runs were spread over this many processes
   std::optional<std::string> label{};
 };
 
-// The runs whose workload values differ from the first run's, named as the
-// report names them: "warm-up 2", "run 3".
+// The runs, warm-ups among them, whose workload values differ from the first
+// run's, named as the report names them: "warm-up 2", "run 3".
 std::vector<std::string> runs_with_other_work(std::span<const RunRecord> records);
 
-std::string text_report(const MeasurementReport& report);
+std::string text_report(const MeasurementReport& report, const HistogramStyle& style);
 std::string json_report(const MeasurementReport& report);
+std::string csv_report(const MeasurementReport& report);
+std::string markdown_report(const MeasurementReport& report);
 
 }  // namespace ferrowick::cli

@@ -1,10 +1,11 @@
 #include "cli/measuring.h"
 
 #include <algorithm>
-#include <cstdio>
+#include <charconv>
 
 #include "bench/call_sites.h"
 #include "bench/driver.h"
+#include "cli/statistics.h"
 #include "clock/clock.h"
 #include "console/text_console.h"
 #include "memory/storage_pool.h"
@@ -38,9 +39,10 @@ std::string WorkloadValues::digest() const {
       hash *= 0x100000001b3;
     }
   }
-  char text[17];
-  std::snprintf(text, sizeof text, "%016llx", static_cast<unsigned long long>(hash));
-  return text;
+  char text[16];
+  const auto end = std::to_chars(text, text + sizeof text, hash, 16).ptr;
+  const auto digits = static_cast<std::size_t>(end - text);
+  return std::string(16 - digits, '0') + std::string(text, digits);
 }
 
 ProgressLine::ProgressLine(platform::Platform& platform, int total)
@@ -48,24 +50,22 @@ ProgressLine::ProgressLine(platform::Platform& platform, int total)
   if (shown_) start_ = platform_.monotonic_nanoseconds();
 }
 
+ProgressLine::~ProgressLine() { erase(); }
+
 void ProgressLine::show(int done, int warmups) {
   if (!shown_) return;
   const double elapsed = static_cast<double>(platform_.monotonic_nanoseconds() - start_) / 1e9;
-  char text[160];
-  int length = 0;
-  if (done < warmups) {
-    length = std::snprintf(text, sizeof text, "ferrowick: warm-up %d of %d, %.1f s elapsed", done + 1,
-                           warmups, elapsed);
-  } else {
-    length = std::snprintf(text, sizeof text, "ferrowick: run %d of %d, %.1f s elapsed", done - warmups + 1,
-                           total_ - warmups, elapsed);
-  }
-  if (done > 0 && length > 0) {
-    const double left = elapsed / done * (total_ - done);
-    length += std::snprintf(text + length, sizeof text - static_cast<std::size_t>(length),
-                            ", about %.1f s left", left);
-  }
-  put(std::string_view(text, static_cast<std::size_t>(std::max(length, 0))));
+  std::string text = "ferrowick: ";
+  text += done < warmups
+              ? "warm-up " + std::to_string(done + 1) + " of " + std::to_string(warmups)
+              : "run " + std::to_string(done - warmups + 1) + " of " + std::to_string(total_ - warmups);
+  text += ", " + fixed_decimals(elapsed, 1) + " s elapsed";
+  if (done > 0) text += ", about " + fixed_decimals(elapsed / done * (total_ - done), 1) + " s left";
+  // One column short of the width: a line that fills it would wrap on
+  // some terminals and leave a line behind.
+  const int columns = platform_.terminal_columns(platform::StandardStream::Error);
+  if (columns > 1) text.resize(std::min(text.size(), static_cast<std::size_t>(columns - 1)));
+  put(text);
 }
 
 void ProgressLine::erase() {
@@ -79,7 +79,8 @@ void ProgressLine::put(std::string_view text) {
   line += text;
   if (text.size() < width_) line.append(width_ - text.size(), ' ');
   line += '\r';
-  width_ = std::max(width_, text.size());
+  width_ = text.size();
+  platform_.note_progress_width(width_);
   platform_.write_error_output(line);
 }
 
@@ -92,34 +93,36 @@ RunRecord run_from_startup_state(platform::Platform& platform, std::span<std::by
   TextConsole console(sink, false);
   current_call_site = CallSite{};
 
-  // The driver's own statements, with the sites its reports name.
+  // The driver's set-up slot, then its timed section itself.
   enter_call_site(call_site::driver(1));
   prepare_scratch_array(vars.scratch, pool);
-  enter_call_site(call_site::driver(8));
-  vars.start_time = seconds_since_midnight(platform);
-  const std::int64_t started = platform.monotonic_nanoseconds();
-  run_timed_passes(console, vars, pool);
-  const std::int64_t ended = platform.monotonic_nanoseconds();
-  enter_call_site(call_site::driver(13));
-  vars.elapsed = seconds_since_midnight(platform) - vars.start_time;
-
-  return RunRecord{false, vars.elapsed, ended - started, final_values(vars).digest()};
+  const TimedInterval interval = run_timed_section(console, vars, pool, platform);
+  return RunRecord{false, vars.elapsed, interval.ended - interval.started, final_values(vars).digest()};
 }
 
-std::vector<RunRecord> run_series(platform::Platform& platform, const MeasureOptions& options,
-                                  const RunOnce& run_once) {
+Series run_series(platform::Platform& platform, const MeasureOptions& options, const RunOnce& run_once) {
   const int total = options.warmup_runs + options.runs;
-  std::vector<RunRecord> records;
-  records.reserve(static_cast<std::size_t>(total));
+  Series series;
+  series.records.reserve(static_cast<std::size_t>(total));
   ProgressLine progress(platform, total);
   for (int done = 0; done < total; ++done) {
+    const bool warmup = done < options.warmup_runs;
     progress.show(done, options.warmup_runs);
-    RunRecord record = run_once();
-    record.warmup = done < options.warmup_runs;
-    records.push_back(std::move(record));
+    try {
+      RunRecord record = run_once();
+      record.warmup = warmup;
+      series.records.push_back(std::move(record));
+    } catch (const RuntimeError& error) {
+      const int number = warmup ? done + 1 : done - options.warmup_runs + 1;
+      series.failure =
+          RunFailure{(warmup ? "warm-up " : "run ") + std::to_string(number), error.code(), error.site()};
+      break;
+    }
+    series.stopped = platform.stop_request();
+    if (series.stopped != platform::StopRequest::None) break;
   }
   progress.erase();
-  return records;
+  return series;
 }
 
 }  // namespace ferrowick::cli

@@ -5,11 +5,13 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <span>
 #include <string>
 #include <vector>
 
 #include "cli/arguments.h"
+#include "error/error.h"
 #include "numeric/value.h"
 #include "platform/platform.h"
 
@@ -39,11 +41,15 @@ struct RunRecord {
 // console. A run-time error passes through.
 RunRecord run_from_startup_state(platform::Platform& platform, std::span<std::byte> pool_region);
 
-// One line on standard error, rewritten, saying how far a series has got;
-// only when standard error is a terminal.
+// One line on standard error, rewritten, never wider than the terminal,
+// saying how far a series has got; only when standard error is a terminal.
+// Erased at the latest when it goes.
 class ProgressLine {
  public:
   ProgressLine(platform::Platform& platform, int total);
+  ProgressLine(const ProgressLine&) = delete;
+  ProgressLine& operator=(const ProgressLine&) = delete;
+  ~ProgressLine();
   // `done` runs of all are over (the warm-ups first); the next one starts.
   void show(int done, int warmups);
   void erase();
@@ -60,10 +66,23 @@ class ProgressLine {
 
 using RunOnce = std::function<RunRecord()>;
 
-// The warm-up runs, then the timed runs, in that order. While they run and
-// standard error is a terminal, one line there says how far it has got; it
-// is erased at the end.
-std::vector<RunRecord> run_series(platform::Platform& platform, const MeasureOptions& options,
-                                  const RunOnce& run_once);
+// A run-time error that ended a series.
+struct RunFailure {
+  std::string run;  // the run it ended, as reports name it: "warm-up 2", "run 3"
+  std::uint16_t code = 0;
+  CallSite site;
+};
+
+struct Series {
+  std::vector<RunRecord> records;                               // warm-ups first, in the order run
+  platform::StopRequest stopped = platform::StopRequest::None;  // what cut it short
+  std::optional<RunFailure> failure;
+};
+
+// The warm-up runs, then the timed runs, in that order, until all are done, a
+// stop is requested (checked after each run) or a run-time error ends one.
+// While they run and standard error is a terminal, one line there, cut to
+// its width, says how far it has got; it is erased however the series ends.
+Series run_series(platform::Platform& platform, const MeasureOptions& options, const RunOnce& run_once);
 
 }  // namespace ferrowick::cli

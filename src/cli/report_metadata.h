@@ -3,7 +3,7 @@
 // unsteady, each with what to do about it. Nothing is changed on the system.
 #pragma once
 
-#include <nlohmann/json.hpp>
+#include <nlohmann/json_fwd.hpp>
 #include <optional>
 #include <string>
 #include <string_view>

@@ -9,7 +9,13 @@
 #include <memory>
 #include <nlohmann/json.hpp>
 
+#include "cli/measurement_report.h"
+
 namespace ferrowick::cli {
+
+// This program reads every report it writes.
+static_assert(known_schema_version == report_schema_version);
+
 namespace {
 
 using Json = nlohmann::ordered_json;

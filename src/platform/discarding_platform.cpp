@@ -13,4 +13,6 @@ void DiscardingPlatform::write_output(std::string_view bytes) { discarded_ += by
 
 void DiscardingPlatform::exit_process(int status) { std::_Exit(status); }
 
+void DiscardingPlatform::end_by_broken_pipe() { std::_Exit(141); }
+
 }  // namespace ferrowick::platform

@@ -57,7 +57,19 @@ class DiscardingPlatform final : public Platform {
   std::string child_error_output(int) override { return {}; }
   ChildEnd child_end(int) override { return {}; }
   void interrupt_children() override {}
+  void terminate_children() override {}
   void end_children() override {}
+  WriteResult write_stream(StandardStream, std::string_view) override { return {}; }
+  [[noreturn]] void end_by_broken_pipe() override;
+  void catch_stop_requests() override {}
+  StopRequest stop_request() override { return StopRequest::None; }
+  void note_progress_width(std::size_t) override {}
+  int terminal_columns(StandardStream) override { return 0; }
+  bool locale_is_utf8() override { return false; }
+  std::optional<std::string> check_output_file(const std::string&) override { return std::nullopt; }
+  std::optional<std::string> write_file_whole(const std::string&, std::string_view) override {
+    return std::nullopt;
+  }
 
   // Bytes written to standard output so far.
   [[nodiscard]] std::size_t discarded_bytes() const noexcept { return discarded_; }

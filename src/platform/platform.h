@@ -2,7 +2,8 @@
 // testable without a terminal: tests hand it the scripted fake instead.
 //
 // All calls come from the program's one thread. Output errors are ignored
-// everywhere: a closed or full standard output never fails an operation.
+// everywhere but in write_stream: a closed or full standard output never
+// fails the classic run.
 #pragma once
 
 #include <cstddef>
@@ -113,6 +114,21 @@ struct ChildEnd {
 struct ChildStart {
   std::optional<int> child;
   std::string error;
+};
+
+enum class StandardStream { Output, Error };
+
+struct WriteResult {
+  enum class Outcome { Written, BrokenPipe, Failed };
+  Outcome outcome = Outcome::Written;
+  std::string reason;  // for Failed: the system's words ("No space left on device")
+};
+
+// Why a measurement series should stop, from the signal that asked.
+enum class StopRequest {
+  None,
+  Interrupt,  // SIGINT (Ctrl-C)
+  Terminate,  // SIGTERM, or SIGHUP (the terminal went away)
 };
 
 struct MemoryRegion {
@@ -236,10 +252,37 @@ class Platform {
   virtual std::string child_output(int child) = 0;
   virtual std::string child_error_output(int child) = 0;
   virtual ChildEnd child_end(int child) = 0;
-  // Asks every running child's process group to stop as after Ctrl-C.
+  // Asks every running child's process group to stop: SIGINT, as after
+  // Ctrl-C, or SIGTERM.
   virtual void interrupt_children() = 0;
+  virtual void terminate_children() = 0;
   // Kills every running child's process group and reaps the children.
   virtual void end_children() = 0;
+  // ---- the measuring mode as a batch tool ------------------------------
+  // The terminal is never taken over: these replace the classic run's break
+  // setting and keyboard. A write that reports what became of it.
+  virtual WriteResult write_stream(StandardStream stream, std::string_view bytes) = 0;
+  // Ends the process as a program killed by SIGPIPE ends: a reader went away.
+  [[noreturn]] virtual void end_by_broken_pipe() = 0;
+  // From here on SIGINT, SIGTERM and SIGHUP ask the series to stop after the
+  // run in progress (each where the parent has not ignored it); a second one
+  // ends the process at once by that signal, after erasing the progress line.
+  virtual void catch_stop_requests() = 0;
+  virtual StopRequest stop_request() = 0;
+  // The width of the progress line now on standard error, for the erase on
+  // an immediate end; 0 when none is shown.
+  virtual void note_progress_width(std::size_t columns) = 0;
+  // Columns of the terminal on that stream; 0 when it is none or does not say.
+  virtual int terminal_columns(StandardStream stream) = 0;
+  // Whether the user's locale (LC_ALL, LC_CTYPE, LANG) encodes text as
+  // UTF-8. The program's own locale stays "C".
+  virtual bool locale_is_utf8() = 0;
+  // Why a report could not be written to path (a folder, no permission, no
+  // such folder), or nothing when it can. Creates and changes nothing.
+  virtual std::optional<std::string> check_output_file(const std::string& path) = 0;
+  // Writes the file whole or not at all: a temporary file in the same folder,
+  // then a rename over path. Why it failed, or nothing.
+  virtual std::optional<std::string> write_file_whole(const std::string& path, std::string_view bytes) = 0;
 
  protected:
   Platform() = default;

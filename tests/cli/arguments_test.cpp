@@ -34,12 +34,14 @@ struct Refused {
 
 TEST(CommandLine, RefusesEachBadFormWithOneLineAndStatus2) {
   const std::string range = " (a whole number from 1 to 10000)";
+  const std::string long_text(81, 'x');
+  const std::string cut_in_character = std::string(79, 'x') + "\xc3\xa9";
   const std::vector<Refused> cases = {
-      {{"--bogus"}, "unknown argument '--bogus'"},
-      {{"run"}, "unknown argument 'run'"},
-      {{"-h"}, "unknown argument '-h'"},
-      {{"--runs"}, "option '--runs' needs a whole number from 1 to 10000"},
-      {{"--warmup"}, "option '--warmup' needs a whole number from 1 to 10000"},
+      {{"--bogus"}, "unknown option '--bogus'"},
+      {{"run"}, "unexpected argument 'run'"},
+      {{"-h"}, "unknown option '-h'"},
+      {{"--runs"}, "option '--runs' needs a value (N)"},
+      {{"--warmup"}, "option '--warmup' needs a value (K)"},
       {{"--runs", "0"}, "--runs '0': must be at least 1" + range},
       {{"--runs", "-3"}, "--runs '-3': negative" + range},
       {{"--runs", "abc"}, "--runs 'abc': not a number" + range},
@@ -51,27 +53,47 @@ TEST(CommandLine, RefusesEachBadFormWithOneLineAndStatus2) {
       {{"--runs", "10001"}, "--runs '10001': too large" + range},
       {{"--runs", "99999999999999999999999"}, "--runs '99999999999999999999999': too large" + range},
       {{"--runs=-1"}, "--runs '-1': negative" + range},
-      {{"--warmup", "0"}, "--warmup '0': must be at least 1" + range},
-      {{"--warmup=2.5"}, "--warmup '2.5': text after the number" + range},
+      {{"--warmup", "-1"}, "--warmup '-1': negative (a whole number from 0 to 10000)"},
+      {{"--warmup", "10001"}, "--warmup '10001': too large (a whole number from 0 to 10000)"},
+      {{"--warmup=2.5"}, "--warmup '2.5': text after the number (a whole number from 0 to 10000)"},
       {{"--runs", "3", "--runs", "4"}, "option '--runs' given twice"},
+      {{"--runs", "3", "--ru", "4"}, "option '--runs' given twice"},
       {{"--json", "--json"}, "option '--json' given twice"},
       {{"--json=yes"}, "option '--json' takes no value"},
-      {{"--runs", "3", "extra"}, "unknown argument 'extra'"},
-      {{"--bogus", "--help"}, "unknown argument '--bogus'"},
+      {{"--runs", "3", "extra"}, "unexpected argument 'extra'"},
+      {{"--bogus", "--help"}, "unknown option '--bogus'"},
+      // A name that only begins with an option's is not that option.
+      {{"--runsx", "1"}, "unknown option '--runsx'; did you mean '--runs'?"},
+      {{"--jsno"}, "unknown option '--jsno'; did you mean '--json'?"},
+      {{"--export", "f"},
+       "option '--export' is ambiguous; it could be '--export-json', '--export-csv', '--export-markdown'"},
+      {{"--export-json"}, "option '--export-json' needs a value (FILE)"},
+      {{"--export-csv="}, "--export-csv '': no file name"},
+      {{"--", "--runs", "3"}, "unexpected argument '--runs'"},
+      {{"--runs", "3", "--", "x"}, "unexpected argument 'x'"},
       {{"--processes", "0"}, "--processes '0': must be at least 1" + range},
-      {{"--processes"}, "option '--processes' needs a whole number from 1 to 10000"},
+      {{"--processes"}, "option '--processes' needs a value (P)"},
       {{"--runs", "3", "--processes", "4"},
        "option '--processes 4': more processes than the 3 runs (each process makes at least one)"},
-      {{"--label"}, "option '--label' needs a text"},
-      {{"--label", "a", "--label=b"}, "option '--label' given twice"},
       {{"--processes=2", "--runs=1"},
        "option '--processes 2': more processes than the 1 run (each process makes at least one)"},
+      {{"--label"}, "option '--label' needs a value (TEXT)"},
+      {{"--label", "a", "--label=b"}, "option '--label' given twice"},
+      // Arguments are shown with their control bytes escaped, and cut.
+      {{"--r\nx"}, "unknown option '--r\\nx'"},
+      {{"a\x1b[2J\t\x7f\xc2\x9b\\"}, "unexpected argument 'a\\x1B[2J\\t\\x7F\\xC2\\x9B\\\\'"},
+      {{"--runs", "\xc3\xa9"}, "--runs '\xc3\xa9': not a number" + range},
+      {{std::string_view("x\0y", 3)}, "unexpected argument 'x\\x00y'"},
+      {{long_text}, "unexpected argument '" + std::string(80, 'x') + "...'"},
+      {{cut_in_character}, "unexpected argument '" + std::string(79, 'x') + "...'"},
   };
   for (const Refused& c : cases) {
-    FakePlatform fake;
     std::string shown;
     for (const auto a : c.arguments) shown += " [" + std::string(a) + "]";
     SCOPED_TRACE(shown);
+    // Refused before anything runs: the parser alone says so.
+    ASSERT_EQ(parse_arguments(c.arguments).action, Action::Refuse);
+    FakePlatform fake;
     EXPECT_EQ(run(fake, c.arguments), 2);
     EXPECT_EQ(fake.error_output, "ferrowick: " + c.message + "; see 'ferrowick --help'\n");
     EXPECT_EQ(fake.output, "");
@@ -85,12 +107,12 @@ TEST(CommandLine, HelpAndVersionWriteToStandardOutputAndEndWithStatus0) {
     std::string first_line;
   };
   const std::string version_line = "ferrowick " + std::string(program_version) + "\n";
-  const std::string usage_line =
-      "Usage: ferrowick [--runs N] [--warmup K] [--processes P] [--label TEXT] [--json]\n";
+  const std::string usage_line = "Usage: ferrowick [--runs N] [--warmup K] [--processes P] [--label TEXT]\n";
   const std::vector<Case> cases = {
       {{"--help"}, usage_line},
       {{"--runs", "3", "--help", "--bogus"}, usage_line},
       {{"--version"}, version_line},
+      {{"--vers"}, version_line},
       {{"--json", "--version"}, version_line},
   };
   for (const Case& c : cases) {
@@ -109,34 +131,72 @@ TEST(CommandLine, HelpAndVersionWriteToStandardOutputAndEndWithStatus0) {
 TEST(CommandLine, ReadsTheMeasuringOptions) {
   struct Case {
     std::vector<std::string_view> arguments;
-    MeasureOptions expected;
+    int runs;
+    int warmup_runs;
+    bool json;
+    std::string export_csv = {};
+    int processes = 0;  // 0: not looked at
+    std::optional<std::string> label = std::nullopt;
   };
   const std::vector<Case> cases = {
+      {{"--runs", "20"}, 20, 0, false},
+      {{"--runs=1"}, 1, 0, false},
+      {{"--runs", "10000"}, 10000, 0, false},
+      {{"--runs", "007"}, 7, 0, false},
+      {{"--warmup", "2", "--runs", "5", "--json"}, 5, 2, true},
+      {{"--json"}, default_runs, 0, true},
+      {{"--warmup=10000"}, default_runs, 10000, false},
+      {{"--warmup", "0"}, default_runs, 0, false},
+      {{"--ru", "4", "--w=1", "--j"}, 4, 1, true},
+      {{"--runs", "2", "--"}, 2, 0, false},
+      {{"--"}, default_runs, 0, false},
+      {{"--export-csv", "--runs"}, default_runs, 0, false, "--runs"},
+      {{"--export-c=a=b.csv"}, default_runs, 0, false, "a=b.csv"},
       // By default one process per two runs, at least one, at most 20.
-      {{"--runs", "20"}, {20, 0, false, 10}},
-      {{"--runs=1"}, {1, 0, false, 1}},
-      {{"--runs", "3"}, {3, 0, false, 1}},
-      {{"--runs", "10000"}, {10000, 0, false, 20}},
-      {{"--runs", "007"}, {7, 0, false, 3}},
-      {{"--warmup", "2", "--runs", "5", "--json"}, {5, 2, true, 2}},
-      {{"--json"}, {default_runs, 0, true, 5}},
-      {{"--warmup=10000"}, {default_runs, 10000, false, 5}},
-      {{"--processes", "1"}, {default_runs, 0, false, 1}},
-      {{"--processes=6", "--runs", "6"}, {6, 0, false, 6}},
-      {{"--label", "--json"}, {default_runs, 0, false, 5, "--json"}},  // any text, even an option's name
-      {{"--label=", "--json"}, {default_runs, 0, true, 5, ""}},
-      {{"--label=a=b c"}, {default_runs, 0, false, 5, "a=b c"}},
+      {{"--runs", "20"}, 20, 0, false, {}, 10},
+      {{"--runs=1"}, 1, 0, false, {}, 1},
+      {{"--runs", "3"}, 3, 0, false, {}, 1},
+      {{"--runs", "7"}, 7, 0, false, {}, 3},
+      {{"--runs", "10000"}, 10000, 0, false, {}, 20},
+      {{"--json"}, default_runs, 0, true, {}, 5},
+      {{"--processes", "1"}, default_runs, 0, false, {}, 1},
+      {{"--processes=6", "--runs", "6"}, 6, 0, false, {}, 6},
+      {{"--p", "3", "--runs", "7"}, 7, 0, false, {}, 3},
+      {{"--label", "--json"}, default_runs, 0, false, {}, 5, "--json"},  // any text, even an option's name
+      {{"--label=", "--json"}, default_runs, 0, true, {}, 5, ""},
+      {{"--lab=a=b c"}, default_runs, 0, false, {}, 5, "a=b c"},
   };
   for (const Case& c : cases) {
     const Command command = parse_arguments(c.arguments);
+    SCOPED_TRACE(c.arguments.front());
     ASSERT_EQ(command.action, Action::Measure) << command.message;
-    EXPECT_EQ(command.options.runs, c.expected.runs);
-    EXPECT_EQ(command.options.warmup_runs, c.expected.warmup_runs);
-    EXPECT_EQ(command.options.json, c.expected.json);
-    EXPECT_EQ(command.options.processes, c.expected.processes);
-    EXPECT_EQ(command.options.label, c.expected.label);
+    EXPECT_EQ(command.options.runs, c.runs);
+    EXPECT_EQ(command.options.warmup_runs, c.warmup_runs);
+    EXPECT_EQ(command.options.json, c.json);
+    EXPECT_EQ(command.options.export_csv, c.export_csv);
+    if (c.processes != 0) {
+      EXPECT_EQ(command.options.processes, c.processes);
+    }
+    EXPECT_EQ(command.options.label, c.label);
   }
   EXPECT_EQ(parse_arguments({}).action, Action::Classic);
+}
+
+// A failed write of --help or --version is one line and status 1; a reader
+// that went away ends the program as SIGPIPE would, without a word.
+TEST(CommandLine, WriteErrorsOfHelpAndVersion) {
+  using platform::WriteResult;
+  for (const std::string_view option : {"--help", "--version"}) {
+    SCOPED_TRACE(option);
+    FakePlatform full;
+    full.output_write = {WriteResult::Outcome::Failed, "No space left on device"};
+    EXPECT_EQ(run(full, {option}), 1);
+    EXPECT_EQ(full.error_output, "ferrowick: write error: No space left on device\n");
+    FakePlatform piped;
+    piped.output_write = {WriteResult::Outcome::BrokenPipe, {}};
+    EXPECT_EQ(run(piped, {option}), platform::broken_pipe_status);
+    EXPECT_EQ(piped.error_output, "");
+  }
 }
 
 }  // namespace

@@ -254,6 +254,17 @@ TEST_F(Compare, RefusesBadArguments) {
   }
 }
 
+TEST_F(Compare, AComparisonThatCannotBeWrittenEndsWithStatus1OrAsByABrokenPipe) {
+  const std::string path = write("unwritten.json", report(steady));
+  fake.output_write = {platform::WriteResult::Outcome::Failed, "No space left on device"};
+  EXPECT_EQ(run({path, path}), 1);
+  EXPECT_EQ(fake.error_output, "ferrowick: write error: No space left on device\n");
+  fake = FakePlatform();
+  fake.output_write = {platform::WriteResult::Outcome::BrokenPipe, ""};
+  EXPECT_EQ(run({path, path}), platform::broken_pipe_status);
+  EXPECT_EQ(fake.error_output, "");
+}
+
 TEST_F(Compare, IsTheCommandLinesCompareCommand) {
   const std::string path = write("command.json", report(steady));
   const std::vector<std::string_view> arguments = {"compare", path, path};

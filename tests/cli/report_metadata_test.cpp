@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
 
@@ -71,8 +72,13 @@ TEST(Metadata, UnknownFactsAreNullAndTheLabelIsKeptButDefused) {
   machine.start.load_average = 0.25;
   machine.load_average_end = 1.75;
   machine.measured_at = "2026-12-25T10:00:00Z";
-  const MeasurementReport report{
-      records, {"Release", "Clang", "14.0.6", "-O3", true, false}, machine, 1, std::string("fleet\x1b[31m")};
+  const MeasurementReport report{records,
+                                 {"Release", "Clang", "14.0.6", "-O3", true, false},
+                                 machine,
+                                 1,
+                                 false,
+                                 1,
+                                 std::string("fleet\x1b[31m")};
   const nlohmann::json json = nlohmann::json::parse(json_report(report));
   EXPECT_EQ(json["label"], "fleet\x1b[31m");
   EXPECT_EQ(json["measured_at"], "2026-12-25T10:00:00Z");
@@ -89,7 +95,7 @@ TEST(Metadata, UnknownFactsAreNullAndTheLabelIsKeptButDefused) {
     EXPECT_TRUE(system.at(unknown).is_null()) << unknown;
   EXPECT_FALSE(system.contains("host_name"));
 
-  const std::string text = text_report(report);
+  const std::string text = text_report(report, {80, false});
   const std::vector<std::string> lines = {
       "Label:            fleet\\x1B[31m\n",
       "Build:            Release, Clang 14.0.6, LTO on, hardening off\n",

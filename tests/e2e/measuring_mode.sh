@@ -1,5 +1,6 @@
 # The measuring options as a user runs them: the JSON report read by a real
-# JSON parser, the text report, help, version and a refused argument with
+# JSON parser and checked against its schema by a real validator, the text
+# report, the exports, help, version and a refused argument with
 # redirected streams, and the progress line on a terminal's standard error.
 source "$(dirname "$0")/lib/tmux.bash"
 
@@ -9,11 +10,15 @@ status=0
 [ "$status" = 0 ] || fail "--runs 3 --json: exit status $status"
 [ ! -s "$WORK/err" ] || fail "--json wrote to standard error: $(cat "$WORK/err")"
 version=$("$BIN" --version)
-python3 - "$WORK/json" "${version#ferrowick }" "$(uname -r)" <<'PY' || fail "JSON report: see above"
+schema=$(dirname "$0")/../../docs/ferrowick-report.schema.json
+python3 - "$WORK/json" "${version#ferrowick }" "$(uname -r)" "$schema" <<'PY' || fail "JSON report: see above"
 import json, re, sys
-path, version, kernel = sys.argv[1:]
+import jsonschema
+path, version, kernel, schema = sys.argv[1:]
 text = open(path).read()
 report = json.loads(text)  # one object and nothing else
+jsonschema.Draft7Validator(json.load(open(schema))).validate(report)
+assert report["schema_version"] == 1 and report["runs_requested"] == 3 and report["interrupted"] is False
 assert text.endswith("}\n") and text.count("\n") == 1, "not one line"
 assert report["program"] == "ferrowick" and report["version"] == version, report["version"]
 build, system, summary, runs = report["build"], report["system"], report["summary"], report["runs"]
@@ -32,12 +37,13 @@ for number, run in enumerate(runs, 1):
 # machine and with every build.
 assert {run["workload"] for run in runs} == {"25c7388a9eef0d85"}, [run["workload"] for run in runs]
 assert report["workload_identical"] is True
-times = sorted(run["nanoseconds"] / 1e9 for run in runs)
-close = lambda a, b: abs(a - b) <= 5e-4 * abs(b) + 1e-12  # 4 significant digits
-assert close(summary["min"], times[0]) and close(summary["max"], times[-1]), summary
-assert close(summary["median"], times[1]) and close(summary["mean"], sum(times) / 3), summary
+assert report["workload"] == "25c7388a9eef0d85" and report["warmups"] == []
+# Every figure at full precision: the same doubles as from the nanoseconds.
+nanoseconds = sorted(run["nanoseconds"] for run in runs)
+assert summary["min"] == nanoseconds[0] / 1e9 and summary["max"] == nanoseconds[-1] / 1e9, summary
+assert summary["median"] == nanoseconds[1] / 1e9 and summary["mean"] == sum(nanoseconds) / 3 / 1e9, summary
 assert summary["min"] <= summary["p95"] <= summary["max"] and summary["stddev"] >= 0, summary
-assert summary["busy_warning"] == (times[-1] / times[0] > 1.25), summary
+assert summary["busy_warning"] == (summary["iqr_over_median"] > summary["busy_threshold"]), summary
 PY
 
 # --- the text report ---------------------------------------------------------
@@ -51,9 +57,27 @@ for label in "Runs:             2" "Minimum:  " "Median:   " "Mean:     " "Maxim
   grep -q "^$label" "$WORK/text" || fail "no '$label' line"
 done
 
+# --- the exports: whole files beside the text report, refused paths -----------
+mkdir "$WORK/folder"
+"$BIN" --runs 2 --export-csv "$WORK/runs.csv" --export-json "$WORK/folder/r.json" --export-markdown "$WORK/s.md" \
+  < /dev/null > "$WORK/text" 2> "$WORK/err" || fail "exports: status $?"
+[ "$(head -n 1 "$WORK/runs.csv")" = "run,classic,nanoseconds,workload" ] && [ "$(wc -l < "$WORK/runs.csv")" = 3 ] ||
+  fail "CSV: $(cat "$WORK/runs.csv")"
+grep -Eq '^2,[-.0-9E]+,[0-9]+,25c7388a9eef0d85$' "$WORK/runs.csv" || fail "CSV row 2: $(cat "$WORK/runs.csv")"
+python3 -c 'import json, sys; assert len(json.load(open(sys.argv[1]))["runs"]) == 2' "$WORK/folder/r.json" ||
+  fail "exported JSON"
+grep -q '^| 2 |' "$WORK/s.md" && grep -q "^Runs:             2$" "$WORK/text" || fail "Markdown or text report"
+[ -z "$(find "$WORK" "$WORK/folder" -maxdepth 1 -name '.*.??????')" ] || fail "a temporary file was left"
+for refused in "$WORK/folder" "$WORK/none/r.csv" /proc/version; do
+  status=0
+  "$BIN" --runs 1 --export-csv "$refused" < /dev/null > "$WORK/out" 2> "$WORK/err" || status=$?
+  [ "$status" = 2 ] && [ ! -s "$WORK/out" ] && grep -q "^ferrowick: cannot write '$refused': " "$WORK/err" ||
+    fail "--export-csv $refused: status $status, '$(cat "$WORK/err")'"
+done
+
 # --- help, version, a refused argument ---------------------------------------
 "$BIN" --help > "$WORK/out" 2> "$WORK/err" || fail "--help: status $?"
-[ "$(head -n 1 "$WORK/out")" = "Usage: ferrowick [--runs N] [--warmup K] [--processes P] [--label TEXT] [--json]" ] && [ ! -s "$WORK/err" ] ||
+[ "$(head -n 1 "$WORK/out")" = "Usage: ferrowick [--runs N] [--warmup K] [--processes P] [--label TEXT]" ] && [ ! -s "$WORK/err" ] ||
   fail "--help wrote: $(head -n 1 "$WORK/out")"
 [[ "$version" =~ ^ferrowick\ [0-9]+\.[0-9]+\.[0-9]+$ ]] || fail "--version wrote '$version'"
 status=0

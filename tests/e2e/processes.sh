@@ -7,9 +7,12 @@ source "$(dirname "$0")/lib/tmux.bash"
 status=0
 "$BIN" --processes 3 --runs 6 --json < /dev/null > "$WORK/json" 2> "$WORK/err" || status=$?
 [ "$status" = 0 ] && [ ! -s "$WORK/err" ] || fail "--processes 3: status $status, error '$(cat "$WORK/err")'"
-python3 - "$WORK/json" <<'PY' || fail "JSON report: see above"
+schema=$(dirname "$0")/../../docs/ferrowick-report.schema.json
+python3 - "$WORK/json" "$schema" <<'PY' || fail "JSON report: see above"
 import json, sys
+import jsonschema
 report = json.load(open(sys.argv[1]))
+jsonschema.validate(report, json.load(open(sys.argv[2])))
 runs = report["runs"]
 assert report["processes"] == 3 and len(runs) == 6, report
 assert [run["run"] for run in runs] == [1, 2, 3, 4, 5, 6], runs
@@ -20,12 +23,35 @@ summary = report["summary"]
 assert summary["between_processes"] >= 0 and summary["within_processes"] >= 0, summary
 PY
 
-# --- the text report shows both spreads ----------------------------------------
+# --- the text report shows both spreads --------------------------------------
 "$BIN" --processes 2 --runs 4 --warmup 1 < /dev/null > "$WORK/text" 2> "$WORK/err" || fail "text: status $?"
-grep -q "^ferrowick .*: 4 runs in 2 processes after 1 warm-up run in each$" "$WORK/text" ||
+grep -q "^ferrowick .*: 4 runs after 2 warm-up runs$" "$WORK/text" ||
   fail "header: $(head -n 1 "$WORK/text")"
-grep -Eq '^Spread: +[0-9.]+% between processes \(of their means\), [0-9.]+% within them$' "$WORK/text" ||
+grep -Eq '^Processes: +2; spread of their means [0-9.]+ %, within them [0-9.]+ %$' "$WORK/text" ||
   fail "no spread line in: $(cat "$WORK/text")"
+
+# --- SIGTERM while a child runs ------------------------------------------------
+# The child is asked to stop after its run in progress: its runs so far are
+# reported, no other child starts, and the parent ends as by SIGTERM.
+setsid "$BIN" --processes 3 --runs 300 --json < /dev/null > "$WORK/out" 2> "$WORK/err" &
+parent=$!
+for _ in $(seq 1 200); do
+  [ -n "$(pgrep -P "$parent" || true)" ] && break
+  sleep 0.05
+done
+sleep 0.3  # a few runs done
+kill -TERM "$parent"
+status=0
+wait "$parent" || status=$?
+[ "$status" = 143 ] || fail "after SIGTERM: status $status, error '$(cat "$WORK/err")'"
+python3 - "$WORK/out" <<'PY' || fail "interrupted report: see above"
+import json, sys
+report = json.load(open(sys.argv[1]))
+runs = report["runs"]
+assert report["interrupted"] is True and report["runs_requested"] == 300, report
+assert 1 <= len(runs) < 100 and {run["process"] for run in runs} == {1}, [run["process"] for run in runs]
+PY
+[ -z "$(ps -o pid=,args= -s "$parent" || true)" ] || fail "left running after SIGTERM"
 
 # --- a child killed mid-series ------------------------------------------------
 # In a session of its own, so that what is left of it can be found by the

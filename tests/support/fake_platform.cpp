@@ -245,8 +245,9 @@ void FakePlatform::close_child_input(int child) {
 std::optional<int> FakePlatform::wait_child() {
   if (children_returned_ >= children_.size()) return std::nullopt;
   FakeChild& next = children_[children_returned_];
-  if (next.signal_while_waited) {
-    next.signal_while_waited = false;
+  if (next.signal_while_waited != StopRequest::None) {
+    stop = next.signal_while_waited;
+    next.signal_while_waited = StopRequest::None;
     return std::nullopt;
   }
   return static_cast<int>(children_returned_++);
@@ -267,9 +268,52 @@ void FakePlatform::interrupt_children() {
   ++child_interrupts;
 }
 
+void FakePlatform::terminate_children() {
+  events.emplace_back("terminate_children");
+  ++child_terminations;
+}
+
 void FakePlatform::end_children() {
   events.emplace_back("end_children");
   children_returned_ = children_.size();
+}
+
+}  // namespace ferrowick::platform
+
+namespace ferrowick::platform {
+
+WriteResult FakePlatform::write_stream(StandardStream stream, std::string_view bytes) {
+  const WriteResult& result = stream == StandardStream::Output ? output_write : error_write;
+  if (result.outcome == WriteResult::Outcome::Written) {
+    (stream == StandardStream::Output ? output : error_output).append(bytes);
+  }
+  return result;
+}
+
+void FakePlatform::end_by_broken_pipe() {
+  events.emplace_back("end_by_broken_pipe");
+  exit_status = broken_pipe_status;
+  throw FakeExit{broken_pipe_status};
+}
+
+void FakePlatform::catch_stop_requests() { stop_requests_caught = true; }
+StopRequest FakePlatform::stop_request() { return stop; }
+void FakePlatform::note_progress_width(std::size_t columns) { progress_width = columns; }
+int FakePlatform::terminal_columns(StandardStream stream) {
+  return stream == StandardStream::Error ? stderr_width : stdout_width;
+}
+bool FakePlatform::locale_is_utf8() { return utf8_locale; }
+
+std::optional<std::string> FakePlatform::check_output_file(const std::string& path) {
+  const auto refused = refused_paths.find(path);
+  if (refused == refused_paths.end()) return std::nullopt;
+  return refused->second;
+}
+
+std::optional<std::string> FakePlatform::write_file_whole(const std::string& path, std::string_view bytes) {
+  if (auto refused = check_output_file(path)) return refused;
+  files[path] = std::string(bytes);
+  return std::nullopt;
 }
 
 }  // namespace ferrowick::platform

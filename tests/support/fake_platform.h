@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <deque>
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -27,8 +28,12 @@ struct FakeChild {
   std::string error_output;
   ChildEnd end;
   std::string start_error;
-  bool signal_while_waited = false;  // the first wait for it is cut short, as by a signal
+  // A signal asking to stop cuts the first wait for it short.
+  StopRequest signal_while_waited = StopRequest::None;
 };
+// The status a shell reports for a process that SIGPIPE ended; the fake's
+// end_by_broken_pipe throws it as a FakeExit.
+inline constexpr int broken_pipe_status = 141;
 
 class FakePlatform final : public Platform {
  public:
@@ -49,6 +54,17 @@ class FakePlatform final : public Platform {
   std::string utc_now = "2026-12-25T10:00:00Z";
   bool stderr_terminal = false;
   std::deque<FakeChild> child_script;  // the children to start, in order; none left: a failed start
+  int stderr_width = 0;                // terminal_columns
+  int stdout_width = 0;
+  bool utf8_locale = false;
+  // What writes through write_stream come to; a failed or broken write
+  // records nothing.
+  WriteResult output_write;
+  WriteResult error_write;
+  StopRequest stop = StopRequest::None;  // a test sets it to ask for a stop
+  // Paths check_output_file refuses, with the reason; files written whole.
+  std::map<std::string, std::string> refused_paths;
+  std::map<std::string, std::string> files;
 
   // ---- record --------------------------------------------------------------
   std::string output;               // every byte of write_output, in order
@@ -70,9 +86,12 @@ class FakePlatform final : public Platform {
   std::optional<int> exit_status;
   std::vector<ChildSpec> started_children;  // as start_child was asked, in order
   int child_interrupts = 0;                 // interrupt_children calls
+  int child_terminations = 0;               // terminate_children calls
 
   // A quiet machine with every fact known, nothing to warn of.
   static SystemFacts default_facts();
+  bool stop_requests_caught = false;
+  std::size_t progress_width = 0;  // as last noted
 
   // The characters of one screen row as drawn, trailing blanks kept.
   [[nodiscard]] std::string screen_row(int row) const;
@@ -123,7 +142,17 @@ class FakePlatform final : public Platform {
   std::string child_error_output(int child) override;
   ChildEnd child_end(int child) override;
   void interrupt_children() override;
+  void terminate_children() override;
   void end_children() override;
+  WriteResult write_stream(StandardStream stream, std::string_view bytes) override;
+  [[noreturn]] void end_by_broken_pipe() override;
+  void catch_stop_requests() override;
+  StopRequest stop_request() override;
+  void note_progress_width(std::size_t columns) override;
+  int terminal_columns(StandardStream stream) override;
+  bool locale_is_utf8() override;
+  std::optional<std::string> check_output_file(const std::string& path) override;
+  std::optional<std::string> write_file_whole(const std::string& path, std::string_view bytes) override;
 
  private:
   void write(const std::string& bytes);

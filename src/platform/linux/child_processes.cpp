@@ -266,6 +266,7 @@ std::string LinuxPlatform::child_output(int child) { return children_.output(chi
 std::string LinuxPlatform::child_error_output(int child) { return children_.error_output(child); }
 ChildEnd LinuxPlatform::child_end(int child) { return children_.end(child); }
 void LinuxPlatform::interrupt_children() { children_.signal_all(SIGINT); }
+void LinuxPlatform::terminate_children() { children_.signal_all(SIGTERM); }
 void LinuxPlatform::end_children() { children_.end_all(); }
 
 }  // namespace ferrowick::platform

@@ -57,6 +57,7 @@ LinuxPlatform::LinuxPlatform() {
   // file and swallows writes: nothing opened later may take its number.
   for (const int fd : {STDIN_FILENO, STDOUT_FILENO, STDERR_FILENO}) {
     if (::fcntl(fd, F_GETFD) == -1 && errno == EBADF) {
+      if (fd == STDOUT_FILENO) stdout_was_closed_ = true;
       const int null = ::open("/dev/null", fd == STDIN_FILENO ? O_RDONLY : O_WRONLY);
       if (null >= 0 && null != fd) {
         (void)::dup2(null, fd);

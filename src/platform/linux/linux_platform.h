@@ -100,7 +100,18 @@ class LinuxPlatform final : public Platform {
   std::string child_error_output(int child) override;
   ChildEnd child_end(int child) override;
   void interrupt_children() override;
+  void terminate_children() override;
   void end_children() override;
+  // In batch_signals.cpp and batch_output.cpp.
+  WriteResult write_stream(StandardStream stream, std::string_view bytes) override;
+  [[noreturn]] void end_by_broken_pipe() override;
+  void catch_stop_requests() override;
+  StopRequest stop_request() override;
+  void note_progress_width(std::size_t columns) override;
+  int terminal_columns(StandardStream stream) override;
+  bool locale_is_utf8() override;
+  std::optional<std::string> check_output_file(const std::string& path) override;
+  std::optional<std::string> write_file_whole(const std::string& path, std::string_view bytes) override;
 
  private:
   // Redraws after a resize or a continue that signal handlers noted.
@@ -112,6 +123,7 @@ class LinuxPlatform final : public Platform {
 
   bool stdin_is_console_ = false;
   bool stdout_is_console_ = false;
+  bool stdout_was_closed_ = false;  // by the parent: the measuring mode reports its writes as failed
   TerminalScreen screen_{1};
   KeyDecoder decoder_;
   bool keyboard_gone_ = false;

@@ -1,0 +1,77 @@
+# The measuring mode in a terminal, as a batch program: it leaves the
+# terminal's settings alone (in the background, stopped and continued), stops
+# on Ctrl-C or SIGTERM after the run in progress with the report of the runs
+# done, and its progress line fits the window and is erased on every end.
+# Prints one table row per case and fails if any row fails.
+source "$(dirname "$0")/lib/tmux.bash"
+source "$(dirname "$0")/lib/table.bash"
+
+pane_tty_settings() { stty -g < "$(pane_flag pane_tty)"; }
+blank_screen() {  # tmux may not have drawn the program's last bytes yet
+  local i
+  for ((i = 0; i < 50; i++)); do
+    [ -z "$(tmux -L "$SOCK" capture-pane -p | tr -d ' \n')" ] && return 0
+    sleep 0.02
+  done
+  return 1
+}
+
+# ---- in the background of a shell with job control --------------------------
+SETUP="set -m" start bash -c '"$0" --runs 3 > "$1" & wait $!' "$BIN" "$WORK/report"
+status=$(status_now)
+ok=0; [ "$status" = 0 ] && [ ! -f "$WORK/stopped" ] && grep -q "^Runs:             3$" "$WORK/report" && restored && ok=1
+row "background run (&) with output redirected" "status $status, $(state)" $ok
+
+# ---- Ctrl-C: the run in progress finishes, then the report ------------------
+start sh -c 'exec "$0" --runs 500 > "$1"' "$BIN" "$WORK/report"
+until_shown "s left"  # a run is done
+during=$(pane_tty_settings)
+keys C-c
+status=$(status_now)
+header=$(head -n 1 "$WORK/report")
+ok=0
+[ "$status" = 130 ] && [ "$during" = "$(cat "$WORK/stty.before")" ] && restored && blank_screen &&
+  [[ "$header" =~ interrupted\ after\ [0-9]+\ of\ 500\ runs$ ]] && ok=1
+row "Ctrl-C after a few runs" "status $status, '${header#*: }'" $ok
+
+start sh -c 'exec "$0" --runs 500 --json > "$1"' "$BIN" "$WORK/report"
+until_shown "s left"
+kill -INT "$PID"; sleep 0.02; kill -INT "$PID"  # two signals, not one pending
+# Ended by SIGINT itself, so the wrapping shell takes it as its own Ctrl-C
+# and ends too: there is no status to read, only a process gone at once.
+ended=$(gone && echo ended || echo running)
+ok=0; [ "$ended" = ended ] && [ ! -s "$WORK/report" ] && blank_screen && ok=1
+row "a second Ctrl-C ends at once" "$ended, $(wc -c < "$WORK/report") bytes of report" $ok
+
+# ---- SIGTERM: the same, and the progress line is gone -----------------------
+start sh -c 'exec "$0" --runs 500 > "$1"' "$BIN" "$WORK/report"
+until_shown "s left"
+kill -TERM "$PID"
+status=$(status_now)
+ok=0; [ "$status" = 143 ] && blank_screen && grep -q "interrupted after" "$WORK/report" && ok=1
+row "SIGTERM during the series" "status $status, $(blank_screen && echo blank || echo 'line left')" $ok
+
+# ---- Ctrl-Z, then fg ----------------------------------------------------------
+start sh -c 'exec "$0" --runs 20 > "$1"' "$BIN" "$WORK/report"
+until_shown "s left"
+keys C-z
+until_file "$WORK/stopped"
+stopped_same=$(cmp -s "$WORK/stty.before" "$WORK/stty.stopped" && echo same || echo changed)
+touch "$WORK/resume"
+status=$(status_now)
+ok=0; [ "$stopped_same" = same ] && [ "$status" = 0 ] && grep -q "^Runs:             20$" "$WORK/report" && restored && ok=1
+row "Ctrl-Z, then fg" "stopped: stty $stopped_same, then status $status" $ok
+
+# ---- a 40-column window --------------------------------------------------------
+tmux -L "$SOCK" kill-server 2>/dev/null || true
+rm -f "$WORK/status"
+start_pane 40 25 sh -c 'exec "$0" --runs 20 > "$1"' "$BIN" "$WORK/report"
+wait_for "s elapsed,"  # cut: the whole line is wider than 40 columns
+line=$(plain_row 1)
+second=$(plain_row 2)
+status=$(wait_exit 120)
+ok=0; [ "${#line}" -le 39 ] && [ -z "${second// /}" ] && [ "$status" = 0 ] && blank_screen && ok=1
+row "40-column window" "'$line', then $(blank_screen && echo blank || echo 'lines left')" $ok
+
+[ "$failures" = 0 ] || fail "$failures of the batch cases failed"
+echo ok
