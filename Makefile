@@ -7,8 +7,10 @@
 PRESET ?= default
 JOBS   ?= $(shell nproc)
 PREFIX ?= /usr/local
+# The build directory of PRESET, as CMakePresets.json names it.
+BUILD_DIR = $(shell python3 scripts/preset-dir.py $(PRESET))
 
-.PHONY: fuzz all deps deps-build deps-package release build run test test-sanitize test-compilers test-ports test-full-scan test-rules bench install package format format-check tidy clean
+.PHONY: fuzz all deps deps-build deps-package release build run test test-sanitize test-compilers test-ports test-full-scan test-rules bench install uninstall package format format-check tidy clean
 
 all: build
 
@@ -26,20 +28,23 @@ release: deps-build
 	cmake --preset release
 	cmake --build --preset release -j $(JOBS)
 
+# Any configure preset; its build and tests are in its own build directory.
 build: deps
 	cmake --preset $(PRESET)
-	cmake --build --preset $(PRESET) -j $(JOBS)
+	cmake --build $(BUILD_DIR) -j $(JOBS)
 
 run: release
 	./build-release/ferrowick
 
+# The sanitizers' options are those of test-sanitize (harmless elsewhere).
 test: build
-	bash scripts/ctest.sh --preset $(PRESET) -j $(JOBS)
+	ASAN_OPTIONS=handle_segv=0:handle_sigbus=0:handle_abort=0 \
+	  bash scripts/ctest.sh --test-dir $(BUILD_DIR) --output-on-failure --no-tests=error -j $(JOBS)
 
 # The Single functions' fast paths against their checked forms on every
 # argument pattern of their ranges (the default test runs every 97th).
 test-full-scan: build
-	FERROWICK_FULL_SCAN=1 ./build/test_numeric --gtest_filter='*FastPath.GivesTheCheckedBitsForEveryArgument*'
+	FERROWICK_FULL_SCAN=1 ./$(BUILD_DIR)/test_numeric --gtest_filter='*FastPath.GivesTheCheckedBitsForEveryArgument*'
 
 test-sanitize: deps
 	cmake --preset sanitize
@@ -72,8 +77,15 @@ bench: deps
 	./build-bench/ferrowick-perf
 
 # DESTDIR, when given, is put before every installed path (staged installs).
+# The install's record is kept apart from the build's manifest, which
+# packaging writes over.
 install: release
 	DESTDIR="$(DESTDIR)" cmake --install build-release --prefix "$(PREFIX)"
+	cp build-release/install_manifest.txt build-release/installed-files.txt
+
+# Removes what the last `make install` put there, as its record lists.
+uninstall:
+	DESTDIR="$(DESTDIR)" sh scripts/uninstall.sh build-release/installed-files.txt
 
 # A Debian package of the installed tree, in build-release/, checked by lintian:
 # any error or warning fails.
@@ -91,7 +103,7 @@ format-check: deps
 # clang-tidy over the build's compilation database.
 tidy: deps
 	cmake --preset $(PRESET)
-	sh scripts/tidy.sh build
+	sh scripts/tidy.sh $(BUILD_DIR)
 
 clean:
 	rm -rf build-ports build-fuzz build build-release build-sanitize build-bench build-gcc-O0 build-gcc-O2 build-clang-O0 build-clang-O2 build-rules-*

@@ -1,7 +1,9 @@
 #!/bin/sh
 # Installs, from Debian's packages, what a fresh machine lacks for the named
 # sets (default: build test). Does nothing when everything is present. Uses
-# apt-get as root, or through sudo otherwise.
+# apt-get as root, or through sudo otherwise. Without apt-get (another
+# distribution) it looks for the programs and headers the packages provide,
+# names what is missing and fails, or goes on when nothing is.
 #   build    what building and running the program needs
 #   package  what building and checking the Debian package needs, on top
 #   test     what the tests, benchmarks and source tools need (all of the above)
@@ -44,6 +46,46 @@ for set_name in "$@"; do
     *) echo "install-deps.sh: unknown set '$set_name'" >&2; exit 2 ;;
   esac
 done
+
+# What a package provides that shows it is there, on a system without Debian's
+# package tools: a program on PATH, or a header the compiler finds.
+provides() {
+  case $1 in
+    ninja-build) echo "program ninja" ;;
+    libtinfo-dev) echo "header term.h" ;;
+    dpkg-dev) echo "program dpkg-shlibdeps" ;;
+    clang) echo "program clang++" ;;
+    libgtest-dev) echo "header gtest/gtest.h" ;;
+    libbenchmark-dev) echo "header benchmark/benchmark.h" ;;
+    libgmp-dev) echo "header gmpxx.h" ;;
+    man-db) echo "program man" ;;
+    groff-base) echo "program groff" ;;
+    lld) echo "program ld.lld" ;;
+    llvm) echo "program llvm-ar" ;;
+    qemu-user) echo "program qemu-aarch64" ;;
+    g++-*-linux-gnu) echo "program ${1#g++-}-g++" ;;
+    *:*) echo "unknown" ;;  # a library of another architecture
+    *) echo "program $1" ;;
+  esac
+}
+found() {
+  set -- $(provides "$1")
+  case $1 in
+    program) command -v "$2" > /dev/null 2>&1 ;;
+    header) printf '#include <%s>\n' "$2" | "${CXX:-c++}" -E -x c++ - > /dev/null 2>&1 ;;
+    *) return 0 ;;
+  esac
+}
+if ! command -v apt-get > /dev/null 2>&1 || ! command -v dpkg-query > /dev/null 2>&1; then
+  missing=""
+  # shellcheck disable=SC2086
+  for pkg in $wanted; do found "$pkg" || missing="$missing $pkg"; done
+  if [ -n "$missing" ]; then
+    echo "install-deps.sh: no apt-get here; install what these Debian packages provide:$missing" >&2
+    exit 1
+  fi
+  exit 0
+fi
 
 have() { dpkg-query -W -f='${Status}' "$1" 2>/dev/null | grep -q "install ok installed"; }
 SUDO=""

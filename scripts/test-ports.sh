@@ -4,6 +4,10 @@
 # qemu-user: the unit tests where Debian has the test libraries for the
 # target, and on every target the workload digest, the bytes of a stored
 # element, and a whole run with redirected streams and in a terminal (tmux).
+# A Release build is -O3: each target's vector runner is built once more at
+# -O3, alone (the cheapest build that still shows what the optimiser may
+# change), and gives the workload digest again. On 32-bit x86 the guard in
+# numeric/value.h must refuse a hand-made build without SSE2 arithmetic.
 # Ends with one line per target: compiler, whether it built, the checks
 # passed, the digest.
 # Usage: scripts/test-ports.sh [TARGET...]   (default: all, see below)
@@ -30,6 +34,14 @@ expected=$(grep -Eo '^[0-9a-f]{64}' tests/e2e/workload_digest.sha256 | head -n 1
 unset FERROWICK_FULL_SCAN
 export FERROWICK_SCAN_STRIDE=${FERROWICK_SCAN_STRIDE:-97}
 
+# refused_by_sse2_guard COMPILER FLAGS...: numeric/value.h does not compile,
+# and for the guard's reason.
+refused_by_sse2_guard() {
+  local output
+  ! output=$("$@" -std=c++20 -Isrc -fsyntax-only -x c++ - <<< '#include "numeric/value.h"' 2>&1) &&
+    grep -q "double arithmetic must use SSE2" <<< "$output"
+}
+
 rows=()
 failed=0
 for target in "${targets[@]}"; do
@@ -54,6 +66,24 @@ for target in "${targets[@]}"; do
     }
     check "workload digest $digest, expected $expected" test "$digest" = "$expected"
     check "stored element bytes" test "$(echo scratch_element_bytes | "$run" "$dir/ferrowick-eval")" = "17 84 bb 40"
+    o3=$dir-O3
+    digest_o3=-
+    if cmake -G Ninja -S . -B "$o3" -DCMAKE_TOOLCHAIN_FILE="cmake/toolchains/$target.cmake" \
+         -DCMAKE_BUILD_TYPE=Release -DCMAKE_CXX_FLAGS_RELEASE="-O3 -DNDEBUG" -DFERROWICK_WERROR=ON -DFERROWICK_TESTS=OFF \
+         -DFERROWICK_EVAL_TOOL=ON -DFERROWICK_TERMINFO="${terminfo[$target]:-ON}" > /dev/null &&
+       cmake --build "$o3" -j "$jobs" --target ferrowick-eval; then
+      digest_o3=$(printf 'run_arithmetic_workload 60000\n' | "$run" "$o3/ferrowick-eval" | sha256sum | cut -c1-64)
+    fi
+    check "workload digest at -O3 $digest_o3" test "$digest_o3" = "$expected"
+    if [[ $target == i686-* ]]; then
+      cxx=("${target%%-*}-linux-gnu-g++")
+      [[ $target == *-clang ]] && cxx=(clang++ --target=i686-linux-gnu)
+      for flags in "-msse" "-march=pentium3"; do
+        check "$flags refused by the SSE2 guard" refused_by_sse2_guard "${cxx[@]}" $flags
+      done
+      check "-msse2 -mfpmath=sse passes the SSE2 guard" "${cxx[@]}" -msse2 -mfpmath=sse -std=c++20 -Isrc \
+        -fsyntax-only -x c++ - <<< '#include "numeric/value.h"'
+    fi
     # The real program with its standard streams redirected, through the emulator.
     printf '#!/bin/sh\nexec %s %q "$@"\n' "$run" "$PWD/$dir/ferrowick" > "$dir/ferrowick-emulated"
     chmod +x "$dir/ferrowick-emulated"

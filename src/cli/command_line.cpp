@@ -82,12 +82,23 @@ struct Export {
 struct TrappedRun {
   platform::Platform* platform;
   std::span<std::byte> region;
+  std::string name;  // as reports name it: "warm-up 2", "run 3"
   RunRecord record;
 };
 
 void trapped_body(void* context) {
   auto& run = *static_cast<TrappedRun*>(context);
   run.record = run_from_startup_state(*run.platform, run.region);
+}
+
+// A processor divide fault is that statement's error 11, as in the classic
+// run. It ends in place, on top of the frames it interrupted, which are
+// neither resumed nor unwound: nothing here may throw.
+void end_by_divide_fault(void* context) {
+  auto& run = *static_cast<TrappedRun*>(context);
+  run.platform->write_error_output(
+      failure_line(RunFailure{run.name, error_code::division_by_zero, current_call_site}));
+  run.platform->exit_process(failure_status);
 }
 
 }  // namespace
@@ -117,11 +128,15 @@ int measure(platform::Platform& platform, const MeasureOptions& options, const R
   constexpr std::size_t units = storage_pool_cap / StoragePool::unit_bytes;
   const auto region = std::make_unique<AlignedUnit[]>(units);
   const std::span<std::byte> bytes(region[0].bytes, storage_pool_cap);
+  int runs_started = 0;
   const RunOnce real_run = [&] {
-    TrappedRun run{&platform, bytes, {}};
-    // A processor divide fault is that statement's error 11, as in the
-    // classic run.
-    if (!platform.run_trapping_divide_faults(trapped_body, &run)) raise_error(error_code::division_by_zero);
+    ++runs_started;
+    const bool warmup = runs_started <= options.warmup_runs;
+    TrappedRun run{&platform, bytes,
+                   (warmup ? "warm-up " : "run ") +
+                       std::to_string(warmup ? runs_started : runs_started - options.warmup_runs),
+                   {}};
+    platform.run_trapping_divide_faults(trapped_body, end_by_divide_fault, &run);
     return run.record;
   };
 

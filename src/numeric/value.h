@@ -32,6 +32,12 @@
 static_assert(FLT_EVAL_METHOD == 0,
               "float and double arithmetic must round to their own precision (FLT_EVAL_METHOD 0); "
               "on 32-bit x86 build with -msse2 -mfpmath=sse");
+// clang reports FLT_EVAL_METHOD 0 on 32-bit x86 with SSE but not SSE2
+// (-msse, -march=pentium3), where double arithmetic still runs on the x87
+// unit; both compilers define __SSE2_MATH__ only when it runs on SSE2.
+#if defined(__i386__) && !defined(__SSE2_MATH__)
+#error "on 32-bit x86 double arithmetic must use SSE2: build with -msse2 -mfpmath=sse"
+#endif
 
 namespace ferrowick {
 

@@ -4,9 +4,8 @@
 
 namespace ferrowick::platform {
 
-bool DiscardingPlatform::run_trapping_divide_faults(void (*body)(void*), void* context) {
+void DiscardingPlatform::run_trapping_divide_faults(void (*body)(void*), void (*)(void*), void* context) {
   body(context);
-  return true;
 }
 
 void DiscardingPlatform::write_output(std::string_view bytes) { discarded_ += bytes.size(); }

@@ -20,7 +20,7 @@ class DiscardingPlatform final : public Platform {
   void restore_break_requests() override {}
   void install_divide_fault_handler() override {}
   void restore_divide_fault_handler() override {}
-  bool run_trapping_divide_faults(void (*body)(void*), void* context) override;
+  void run_trapping_divide_faults(void (*body)(void*), void (*end_by_fault)(void*), void* context) override;
   // Counts the bytes and drops them. Out of line, so the writer cannot see
   // through the call and drop the formatting that led to it.
   void write_output(std::string_view bytes) override;

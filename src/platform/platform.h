@@ -156,9 +156,12 @@ class Platform {
   // restore puts the saved one back.
   virtual void install_divide_fault_handler() = 0;
   virtual void restore_divide_fault_handler() = 0;
-  // Runs body(context). Returns true when it returned normally, false when a
-  // processor divide fault (SIGFPE) ended it. Exceptions pass through.
-  virtual bool run_trapping_divide_faults(void (*body)(void*), void* context) = 0;
+  // Runs body(context); exceptions pass through. A processor divide fault
+  // (SIGFPE) inside it calls end_by_fault(context) in place, on top of the
+  // frames it interrupted: they are neither resumed nor unwound, so
+  // end_by_fault must end the process (exit_process) and never return.
+  virtual void run_trapping_divide_faults(void (*body)(void*), void (*end_by_fault)(void*),
+                                          void* context) = 0;
 
   // ---- plain output on standard output ---------------------------------
   // Bytes exactly as given: error reports, the exit prompt. Written at once,

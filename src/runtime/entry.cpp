@@ -35,7 +35,10 @@ namespace {
 constexpr int normal_status = 0;
 constexpr int error_status = 255;
 
+class ProgramRun;
+
 struct BodyCall {
+  ProgramRun* program;
   const ProgramBody* body;
   BenchmarkDevices* devices;
   BenchmarkVariables* variables;
@@ -45,6 +48,8 @@ void call_body(void* context) {
   auto& call = *static_cast<BodyCall*>(context);
   (*call.body)(*call.devices, *call.variables);
 }
+
+void end_by_divide_fault(void* context);
 
 class ProgramRun {
  public:
@@ -67,6 +72,28 @@ class ProgramRun {
     }
     take_over();
     return run(body);
+  }
+
+  // The end sequence, then the exit; does not return. An error raised while
+  // ending is not reported again: the run's end is already decided, and what
+  // is left of the sequence still runs.
+  void finish(int status) {
+    try {
+      end();
+    } catch (const RuntimeError&) {
+      undo_startup();
+    }
+    platform_.exit_process(status);
+  }
+
+  // A processor divide fault ended the statement in progress: it is that
+  // statement's error 11, as if the operation had raised it. This runs in
+  // the fault's handler, on top of the frames the fault interrupted, and
+  // ends the process from there: nothing returns into those frames, and
+  // nothing may leave them but the exit.
+  void end_after_divide_fault() noexcept {
+    report(error_code::division_by_zero, current_call_site);
+    finish(error_status);
   }
 
   // Everything of the end sequence but the exit itself.
@@ -141,23 +168,23 @@ class ProgramRun {
   int run(const ProgramBody& body) {
     BenchmarkVariables variables{};
     BenchmarkDevices devices{*console_, *keys_, platform_, *pool_};
-    BodyCall call{&body, &devices, &variables};
+    BodyCall call{this, &body, &devices, &variables};
     try {
-      if (!platform_.run_trapping_divide_faults(call_body, &call)) {
-        // A processor divide fault ended the statement in progress: it is
-        // that statement's error 11, as if the operation had raised it.
-        raise_error(error_code::division_by_zero);
-      }
+      platform_.run_trapping_divide_faults(call_body, end_by_divide_fault, &call);
     } catch (const RuntimeError& error) {
-      error_code_ = error.code();
-      // The site is the statement that was in progress (error/error.h),
-      // a constant of the program: the report names it the same every run.
-      report_ = write_error_report(platform_, error.code(), error.site(), text_area_);
+      report(error.code(), error.site());
       return error_status;
     } catch (const EndOfInput&) {
       // Redirected input ran out in the key wait: the normal end.
     }
     return normal_status;
+  }
+
+  // The site is the statement that was in progress (error/error.h), a
+  // constant of the program: the report names it the same every run.
+  void report(std::uint16_t code, CallSite site) {
+    error_code_ = code;
+    report_ = write_error_report(platform_, code, site, text_area_);
   }
 
   platform::Platform& platform_;
@@ -175,6 +202,10 @@ class ProgramRun {
   std::string_view report_;       // its report, in the text area
 };
 
+void end_by_divide_fault(void* context) {
+  static_cast<BodyCall*>(context)->program->end_after_divide_fault();
+}
+
 }  // namespace
 
 int program_entry(platform::Platform& platform, const ProgramBody& body) {
@@ -182,21 +213,14 @@ int program_entry(platform::Platform& platform, const ProgramBody& body) {
   int status = normal_status;
   try {
     status = program.start_and_run(body);
-    try {
-      program.end();
-    } catch (const RuntimeError&) {
-      // Raised while ending: the run's end is already decided, so it is not
-      // reported again; what is left of the sequence still runs.
-      program.undo_startup();
-    }
+    program.finish(status);
   } catch (...) {
     // Not one of the program's ends: still give the terminal and the
     // settings back before the failure goes on.
     program.undo_startup();
     throw;
   }
-  platform.exit_process(status);
-  return status;  // not reached: exit_process ends the process
+  return status;  // not reached: finish ends the process
 }
 
 }  // namespace ferrowick

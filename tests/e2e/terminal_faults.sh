@@ -21,6 +21,12 @@ for sig in TERM HUP QUIT SEGV ABRT BUS FPE; do
   done
 done
 
+# A stack overflow leaves no stack for the handler's frame: it runs on its own.
+start "${OVERFLOW_STACK:?the stack-overflow tool (the build sets OVERFLOW_STACK)}"
+status=$(status_now)
+ok=0; [ "$status" = 139 ] && restored && ok=1
+row "stack overflow on the screen" "status $status, $(state)" $ok
+
 start "$BIN"
 until_shown "Result:"
 kill -TERM "$PID"; kill -TERM "$PID"; kill -HUP "$PID"
@@ -144,6 +150,18 @@ ended=no; gone && ended=yes
 row "the terminal goes away (tmux killed)" "ended: $ended" $([ $ended = yes ] && echo 1 || echo 0)
 
 # ---- standard streams -------------------------------------------------------------
+# A background job at a prompt with job control (`ferrowick </dev/null &`):
+# the screen is on the terminal, but the shell owns the terminal's settings;
+# changing them would stop the job (SIGTTOU, status 150) instead of letting
+# it finish.
+tmux -L "$SOCK" kill-server 2>/dev/null || true
+rm -f "$WORK"/{status,status.tmp,stty.*}
+# Interactive: a script's background jobs ignore SIGTTOU, a prompt's do not.
+start_pane 80 25 bash --norc --noprofile -i -c '"$0" < /dev/null & wait $!' "$BIN"
+status=$(status_now)
+ok=0; [ "$status" = 0 ] && cmp -s "$WORK/stty.before" "$WORK/stty.after" && ok=1
+row "a background job on the terminal" "status $status" $ok
+
 stream_case() {  # stream_case NAME SHELL-COMMAND: status 0 expected
   local status=0
   timeout 20 bash -c "$2" > /dev/null 2>&1 || status=$?

@@ -54,4 +54,14 @@ status=0
 [ ! -s "$work/err" ] || fail "installed binary wrote to standard error: $(head -c 400 "$work/err")"
 last=$(tail -n 1 "$work/out" | tr -d '\r')
 [[ "$last" =~ ^Result:\ [\ -][0-9.]+(E[+-][0-9]{2})?\ $ ]] || fail "no result line: '$last'"
+
+# Uninstalling by the install's record removes exactly what it put there: a
+# file of someone else's beside them stays.
+touch "$root/share/man/man1/other.1.gz"
+cp "$BUILD/install_manifest.txt" "$work/record"
+DESTDIR="$work/root" sh "$source_dir/scripts/uninstall.sh" "$work/record" > /dev/null || fail "uninstall failed"
+left=$(cd "$work/root" && find . -mindepth 1 ! -type d | sed 's|^\./||')
+[ "$left" = "${prefix#/}/share/man/man1/other.1.gz" ] || fail "after uninstall:"$'\n'"$left"
+[ ! -e "$root/share/doc/ferrowick" ] || fail "the documentation directory is left"
+[ ! -e "$work/record" ] || fail "the record of the install is left"
 echo ok

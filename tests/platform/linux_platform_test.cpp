@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/syscall.h>
+#include <sys/utsname.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -14,6 +15,7 @@
 #include <stdexcept>
 #include <string>
 #include <tuple>
+#include <vector>
 
 #include "clock/clock.h"
 #include "platform/linux/sys_io.h"
@@ -75,10 +77,34 @@ TEST(TimeOfDay, HundredthsAreTruncatedAndEveryReadingLiesBeforeMidnight) {
   }
 }
 
-TEST(LinuxPlatform, ReportsAVersionNewerThanTheOldestUsable) {
-  const OsVersion version = platform().os_version();
-  EXPECT_GE(version.major, 10);
-  EXPECT_GE(version.minor, 0);
+TEST(LinuxPlatform, TheVersionIsTheKernelsMovedUpByTen) {
+  const struct {
+    const char* release;
+    int major, minor;
+  } cases[] = {
+      {"6.1.0-18-amd64", 16, 1},
+      {"5.15.153.1-microsoft-standard-WSL2", 15, 15},
+      {"4.19", 14, 19},
+      {"3", 13, 0},
+      {"2.6.32", 12, 6},
+      {"6.x", 16, 0},
+      {"", 10, 0},
+      {"linux", 10, 0},
+      {"-1.2", 10, 0},
+      {"1001.0", 10, 0},
+  };
+  for (const auto& c : cases) {
+    const OsVersion version = os_version_from_release(c.release);
+    EXPECT_EQ(std::tie(version.major, version.minor), std::tie(c.major, c.minor)) << c.release;
+  }
+  // The running kernel's, read (not the 10.0 of a release that says nothing):
+  // every Linux kernel is 1.0 or newer.
+  utsname names{};
+  ASSERT_EQ(::uname(&names), 0);
+  const OsVersion running = platform().os_version();
+  const OsVersion expected = os_version_from_release(names.release);
+  EXPECT_EQ(std::tie(running.major, running.minor), std::tie(expected.major, expected.minor));
+  EXPECT_GT(running.major, 10);
 }
 
 // A SIGFPE as the kernel delivers it for a divide fault, with the fault's
@@ -91,31 +117,61 @@ void signal_divide_fault(int code) {
   (void)::syscall(SYS_rt_tgsigqueueinfo, ::getpid(), ::syscall(SYS_gettid), SIGFPE, &info);
 }
 
-TEST(LinuxPlatform, DivideFaultsEndTheBodyAndLeaveTheTrapUsable) {
-  LinuxPlatform& linux = platform();
-  linux.install_divide_fault_handler();
+// A body that notes how far it got around a divide fault with the code given.
+struct FaultingBody {
+  int code = FPE_INTDIV;
   int reached = 0;
-  auto faulting = [](void* context) {
-    *static_cast<int*>(context) = 1;
-    signal_divide_fault(FPE_INTDIV);
-    *static_cast<int*>(context) = 2;
-  };
-  auto float_faulting = [](void* context) {
-    *static_cast<int*>(context) = 4;
-    signal_divide_fault(FPE_FLTDIV);
-    *static_cast<int*>(context) = 5;
-  };
-  EXPECT_FALSE(linux.run_trapping_divide_faults(float_faulting, &reached));
-  EXPECT_EQ(reached, 4);
-  EXPECT_FALSE(linux.run_trapping_divide_faults(faulting, &reached));
-  EXPECT_EQ(reached, 1);
-  EXPECT_TRUE(
-      linux.run_trapping_divide_faults([](void* context) { *static_cast<int*>(context) = 3; }, &reached));
-  EXPECT_EQ(reached, 3);
-  auto throwing = [](void*) { throw std::runtime_error("passes through"); };
-  EXPECT_THROW(linux.run_trapping_divide_faults(throwing, nullptr), std::runtime_error);
-  EXPECT_FALSE(linux.run_trapping_divide_faults(faulting, &reached));  // a second fault after all that
-  linux.restore_divide_fault_handler();
+};
+void fault_in_body(void* context) {
+  auto& body = *static_cast<FaultingBody*>(context);
+  body.reached = 1;
+  signal_divide_fault(body.code);
+  body.reached = 2;
+}
+// The ending the fault calls, in the death test's child: the status says how
+// far the body got (41: to the fault and not past it).
+void end_with_progress(void* context) { std::_Exit(40 + static_cast<FaultingBody*>(context)->reached); }
+void fault_again(void*) { signal_divide_fault(FPE_INTDIV); }
+
+TEST(LinuxPlatformDeathTest, ADivideFaultEndsInPlaceThroughTheGivenEnding) {
+  for (const int code : {FPE_INTDIV, FPE_FLTDIV}) {
+    EXPECT_EXIT(
+        {
+          LinuxPlatform linux;
+          linux.install_divide_fault_handler();
+          FaultingBody body{code};
+          linux.run_trapping_divide_faults(fault_in_body, end_with_progress, &body);
+          std::_Exit(0);
+        },
+        testing::ExitedWithCode(41), "")
+        << "si_code " << code;
+  }
+  // A fault while the ending runs, and one after the body has returned or
+  // thrown, are crashes: the process ends by SIGFPE.
+  EXPECT_EXIT(
+      {
+        LinuxPlatform linux;
+        linux.install_divide_fault_handler();
+        FaultingBody body;
+        linux.run_trapping_divide_faults(fault_in_body, fault_again, &body);
+        std::_Exit(0);
+      },
+      testing::KilledBySignal(SIGFPE), "");
+  EXPECT_EXIT(
+      {
+        LinuxPlatform linux;
+        linux.install_divide_fault_handler();
+        FaultingBody body;
+        linux.run_trapping_divide_faults([](void*) {}, end_with_progress, &body);
+        try {
+          linux.run_trapping_divide_faults([](void*) { throw std::runtime_error("passes through"); },
+                                           end_with_progress, &body);
+        } catch (const std::runtime_error&) {
+          signal_divide_fault(FPE_INTDIV);
+        }
+        std::_Exit(0);
+      },
+      testing::KilledBySignal(SIGFPE), "");
 }
 
 // A SIGFPE that another process sent, or the program itself with raise, is
@@ -134,8 +190,8 @@ TEST(LinuxPlatformDeathTest, ASentSigfpeEndsTheProcessByThatSignal) {
         {
           LinuxPlatform linux;
           linux.install_divide_fault_handler();
-          (void)linux.run_trapping_divide_faults([](void* send) { reinterpret_cast<void (*)()>(send)(); },
-                                                 reinterpret_cast<void*>(sender.send));
+          linux.run_trapping_divide_faults([](void* send) { reinterpret_cast<void (*)()>(send)(); },
+                                           end_with_progress, reinterpret_cast<void*>(sender.send));
           std::_Exit(0);
         },
         testing::KilledBySignal(SIGFPE), "")
@@ -196,6 +252,29 @@ TEST(LinuxPlatform, RedirectedInputIsReadByteByByteUntilItsEnd) {
   LinuxPlatform failing;
   read_steps = {{"", EIO}, {"late"}};
   EXPECT_EQ(failing.read_input_byte(), std::nullopt);
+}
+
+// A non-blocking descriptor from the parent that is only empty for the
+// moment (EAGAIN) is not the end: the platform sleeps in poll until more
+// comes, and the key that follows is read.
+std::vector<int> input_poll_timeouts;
+int input_ready(int, int, int timeout_ms) {
+  input_poll_timeouts.push_back(timeout_ms);
+  return sys::input::ready;
+}
+
+TEST(LinuxPlatform, RedirectedInputEmptyForTheMomentIsWaitedFor) {
+  struct Restore {
+    ~Restore() { sys::io_calls() = sys::default_io_calls(); }
+  } restore;
+  sys::io_calls().read = scripted_read;
+  sys::io_calls().poll_input = input_ready;
+  read_steps = {{"", EAGAIN}, {"", EAGAIN}, {"k"}, {""}};
+  input_poll_timeouts.clear();
+  LinuxPlatform waiting;
+  EXPECT_EQ(waiting.read_input_byte(), std::optional<std::uint8_t>('k'));
+  EXPECT_EQ(input_poll_timeouts, (std::vector<int>{-1, -1}));
+  EXPECT_EQ(waiting.read_input_byte(), std::nullopt);
 }
 
 }  // namespace
@@ -335,6 +414,28 @@ TEST_F(ScriptedKeyboard, HalfASequenceBeforeTheEndStillGivesItsKeys) {
   EXPECT_EQ(linux.wait_key(), std::optional<KeyPress>(KeyPress{27, 0}));
   EXPECT_EQ(linux.wait_key(), std::optional<KeyPress>(KeyPress{'[', 0}));
   EXPECT_EQ(linux.wait_key(), std::nullopt);
+}
+
+// The exit prompt's wait sleeps in poll until a key comes: the key arrives
+// while a poll waits, so a wait made of polls that return at once (timeout
+// 0) finds nothing, and would spin a whole core.
+int zero_polls = 0;
+bool key_arrived = false;
+int key_to_a_waiting_poll(int, int, int timeout_ms) {
+  if (timeout_ms != 0) key_arrived = true;
+  if (key_arrived) return keyboard.empty() ? 0 : sys::input::ready;
+  if (++zero_polls > 1000) return sys::input::ended;  // spinning: end the wait
+  return 0;
+}
+
+TEST_F(ScriptedKeyboard, AKeyWaitSleepsInTheKernelUntilTheKey) {
+  sys::io_calls().poll_input = key_to_a_waiting_poll;
+  keyboard = {{ready, "y"}};
+  zero_polls = 0;
+  key_arrived = false;
+  LinuxPlatform linux;
+  EXPECT_EQ(linux.wait_key(), std::optional<KeyPress>(KeyPress{'y', 0}));
+  EXPECT_LE(zero_polls, 2);
 }
 
 TEST_F(ScriptedKeyboard, EscapeAloneEndsAWaitAfterTheShortPause) {

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
+#include <time.h>
 
+#include <cstdint>
 #include <string>
 
 #include "platform/linux/linux_platform.h"
@@ -32,6 +34,24 @@ TEST(SystemFacts, CpuModelFromTheKernelsText) {
       {"", ""},
   };
   for (const Case& c : cases) EXPECT_EQ(cpu_model_from_cpuinfo(c.cpuinfo), c.model) << c.cpuinfo;
+}
+
+std::int64_t clock_nanoseconds() {
+  timespec now{};
+  EXPECT_EQ(::clock_gettime(CLOCK_MONOTONIC, &now), 0);
+  return static_cast<std::int64_t>(now.tv_sec) * 1'000'000'000 + now.tv_nsec;
+}
+
+// The measuring mode's clock is CLOCK_MONOTONIC in nanoseconds: a reading
+// lies between two readings of that clock taken around it, whatever the
+// scale or the clock of a slip would give.
+TEST(SystemFacts, MonotonicNanosecondsAreTheMonotonicClocks) {
+  LinuxPlatform linux;
+  const std::int64_t before = clock_nanoseconds();
+  const std::int64_t reading = linux.monotonic_nanoseconds();
+  const std::int64_t after = clock_nanoseconds();
+  EXPECT_LE(before, reading);
+  EXPECT_LE(reading, after);
 }
 
 }  // namespace

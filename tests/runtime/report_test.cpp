@@ -49,7 +49,10 @@ TEST(ErrorReport, SmallAreaCutsShortWithoutOverrun) {
   EXPECT_EQ(storage[10], '#');
 }
 
-TEST(ExitPrompt, PauseMakesEveryStep) { EXPECT_EQ(exit_prompt_pause(), 200u * 1000u); }
+// The count of the pause's steps. That each is made, not folded into one
+// addition, is the empty asm's doing, which nothing a run returns can show;
+// the count is what a test can see.
+TEST(ExitPrompt, PauseCountsTwoHundredTimesAThousandSteps) { EXPECT_EQ(exit_prompt_pause(), 200u * 1000u); }
 
 }  // namespace
 }  // namespace ferrowick

@@ -60,9 +60,8 @@ void FakePlatform::restore_divide_fault_handler() {
   events.emplace_back("restore_divide_handler");
   divide_handler_installed = false;
 }
-bool FakePlatform::run_trapping_divide_faults(void (*body)(void*), void* context) {
+void FakePlatform::run_trapping_divide_faults(void (*body)(void*), void (*)(void*), void* context) {
   body(context);
-  return true;
 }
 
 // One write of standard output: what was queued, then bytes.

@@ -108,7 +108,7 @@ class FakePlatform final : public Platform {
   void restore_break_requests() override;
   void install_divide_fault_handler() override;
   void restore_divide_fault_handler() override;
-  bool run_trapping_divide_faults(void (*body)(void*), void* context) override;
+  void run_trapping_divide_faults(void (*body)(void*), void (*end_by_fault)(void*), void* context) override;
   void write_output(std::string_view bytes) override;
   void queue_output(std::string_view bytes) override;
   void flush_output() override;

@@ -77,14 +77,8 @@ void LinuxPlatform::restore_terminal() {
 
 // ---- start-up facts --------------------------------------------------------
 
-OsVersion LinuxPlatform::os_version() {
-  // Start-up compares against the old scale, where 2.10 is the oldest usable
-  // system; every Linux kernel is newer than that, so the kernel's own
-  // version is moved up by 10 and still tells kernels apart.
-  OsVersion version{10, 0};
-  utsname names{};
-  if (::uname(&names) != 0) return version;
-  const std::string_view release(names.release);
+OsVersion os_version_from_release(std::string_view release) {
+  const OsVersion version{10, 0};
   int major = 0;
   int minor = 0;
   const char* end = release.data() + release.size();
@@ -94,6 +88,12 @@ OsVersion LinuxPlatform::os_version() {
     if (std::from_chars(parsed.ptr + 1, end, minor).ec != std::errc{} || minor < 0 || minor > 1000) minor = 0;
   }
   return OsVersion{10 + major, minor};
+}
+
+OsVersion LinuxPlatform::os_version() {
+  utsname names{};
+  if (::uname(&names) != 0) return OsVersion{10, 0};
+  return os_version_from_release(names.release);
 }
 
 MemoryRegion LinuxPlatform::obtain_memory(std::size_t max_bytes) {
@@ -127,8 +127,9 @@ void LinuxPlatform::ignore_break_requests() { signals::ignore_break_requests(); 
 void LinuxPlatform::restore_break_requests() { signals::restore_break_requests(); }
 void LinuxPlatform::install_divide_fault_handler() { signals::install_divide_fault_handler(); }
 void LinuxPlatform::restore_divide_fault_handler() { signals::restore_divide_fault_handler(); }
-bool LinuxPlatform::run_trapping_divide_faults(void (*body)(void*), void* context) {
-  return signals::run_trapping_divide_faults(body, context);
+void LinuxPlatform::run_trapping_divide_faults(void (*body)(void*), void (*end_by_fault)(void*),
+                                               void* context) {
+  signals::run_trapping_divide_faults(body, end_by_fault, context);
 }
 
 // ---- output --------------------------------------------------------------

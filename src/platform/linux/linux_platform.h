@@ -33,6 +33,13 @@ namespace ferrowick::platform {
 // there is none.
 std::string cpu_model_from_cpuinfo(std::string_view cpuinfo);
 
+// The version start-up compares, from the kernel's release ("6.1.0-18-amd64"):
+// on the old scale 2.10 is the oldest usable system and every Linux kernel is
+// newer, so the kernel's major version is moved up by 10 (6.1 is 16.1), which
+// still tells kernels apart. 10.0 when the release does not start with a
+// version; a minor that does not read is 0.
+OsVersion os_version_from_release(std::string_view release);
+
 // The time of day from the local time's fields and the nanoseconds of the
 // current second (0 to 999,999,999): whole hundredths of the current second,
 // and a leap second (60) held at 59, so that every reading lies before
@@ -55,7 +62,7 @@ class LinuxPlatform final : public Platform {
   void restore_break_requests() override;
   void install_divide_fault_handler() override;
   void restore_divide_fault_handler() override;
-  bool run_trapping_divide_faults(void (*body)(void*), void* context) override;
+  void run_trapping_divide_faults(void (*body)(void*), void (*end_by_fault)(void*), void* context) override;
 
   void write_output(std::string_view bytes) override;
   void queue_output(std::string_view bytes) override;

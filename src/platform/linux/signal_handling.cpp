@@ -4,17 +4,18 @@
 // code it runs (everything marked async-signal-safe below, and the handlers
 // themselves) keeps to these calls and nothing else:
 //   write, raise, sigaction, sigemptyset, sigaddset, sigprocmask, tcsetattr,
-//   tcgetpgrp, getpgrp, siglongjmp (from a synchronous fault only), and
-//   loads and stores of lock-free atomics; errno is saved and restored by
-//   every handler that returns.
-// No allocation, no locks, no C++ streams, no exceptions.
+//   tcgetpgrp, getpgrp, and loads and stores of lock-free atomics; errno is
+//   saved and restored by every handler that returns.
+// No allocation, no locks, no C++ streams, no exceptions, no jumps. The one
+// exception is a divide fault inside run_trapping_divide_faults, which is
+// synchronous and ends in the program's own ending code (see there).
 #include "platform/linux/signal_handling.h"
 
 #include <fcntl.h>
-#include <setjmp.h>
 
 #include <array>
 #include <cerrno>
+#include <cstddef>
 #include <cstdlib>
 #include <string_view>
 
@@ -25,7 +26,19 @@ Session session;
 namespace {
 
 static_assert(std::atomic<int>::is_always_lock_free);
-static_assert(std::atomic<sigjmp_buf*>::is_always_lock_free);
+
+// What a divide fault inside run_trapping_divide_faults ends with.
+struct DivideTrap {
+  void (*end_by_fault)(void*);
+  void* context;
+};
+std::atomic<const DivideTrap*> divide_trap{nullptr};
+static_assert(std::atomic<const DivideTrap*>::is_always_lock_free);
+
+// The ending signals' handlers run on a stack of their own, so that a stack
+// overflow (SIGSEGV on the guard page, with no room left for a frame) still
+// gives the terminal back. Static: nothing at start-up allocates.
+alignas(16) std::byte alternate_stack[64 * 1024];
 static_assert(std::atomic<const char*>::is_always_lock_free);
 
 // Signals whose default action ends the process. The program sends itself
@@ -151,13 +164,18 @@ extern "C" void on_resize_signal(int) {
   errno = saved_errno;
 }
 
-// A divide fault inside run_trapping_divide_faults jumps back to it; one
+// A divide fault inside run_trapping_divide_faults ends there (see it); one
 // outside is a crash. Only the kernel sets a fault's own code: a SIGFPE sent
 // by a process (kill, sigqueue, raise) carries SI_USER, SI_QUEUE or SI_TKILL
-// and ends the program as any ending signal does.
+// and ends the program as any ending signal does. The trap is taken before
+// it is used, so a fault in the ending code is a crash too.
 extern "C" void on_divide_fault(int sig, siginfo_t* info, void*) {
   const bool divide = info != nullptr && (info->si_code == FPE_INTDIV || info->si_code == FPE_FLTDIV);
-  if (sigjmp_buf* trap = session.divide_trap.load(); divide && trap != nullptr) siglongjmp(*trap, 1);
+  if (divide) {
+    if (const DivideTrap* trap = divide_trap.exchange(nullptr); trap != nullptr) {
+      trap->end_by_fault(trap->context);
+    }
+  }
   on_ending_signal(sig);
 }
 
@@ -194,7 +212,14 @@ void install_handlers() {
     session.wake_read = wake[0];
     session.wake_write = wake[1];
   }
-  for (const int sig : ending_signals) install_over_default(sig, on_ending_signal, 0);
+  stack_t found{};
+  if (::sigaltstack(nullptr, &found) == 0 && (found.ss_flags & SS_DISABLE) != 0) {
+    stack_t stack{};
+    stack.ss_sp = alternate_stack;
+    stack.ss_size = sizeof alternate_stack;
+    (void)::sigaltstack(&stack, nullptr);
+  }
+  for (const int sig : ending_signals) install_over_default(sig, on_ending_signal, SA_ONSTACK);
   install_over_default(SIGTSTP, on_stop_signal, SA_RESTART);
   install_over_default(SIGCONT, on_continue_signal, SA_RESTART);
   install_over_default(SIGWINCH, on_resize_signal, SA_RESTART);
@@ -222,7 +247,9 @@ void restore_break_requests() {
 
 void install_divide_fault_handler() {
   if (session.divide_saved) return;
-  struct sigaction action = disposition(SIG_DFL, SA_SIGINFO);
+  // SA_NODEFER: a second fault, or a SIGFPE sent while the first ends the
+  // program, reaches the handler again and ends it as a crash.
+  struct sigaction action = disposition(SIG_DFL, SA_SIGINFO | SA_NODEFER);
   action.sa_sigaction = on_divide_fault;
   session.divide_saved = ::sigaction(SIGFPE, &action, &session.saved_divide) == 0;
 }
@@ -233,29 +260,26 @@ void restore_divide_fault_handler() {
   session.divide_saved = false;
 }
 
-// Why the jump is sound: a divide fault is synchronous, raised by an
-// instruction of body on the program's one thread, so the handler runs on
-// top of body's frames and the frame holding the jump buffer is still live.
-// sigsetjmp saves the signal mask, so SIGFPE is unblocked again after the
-// jump. The frames jumped over are abandoned without unwinding: the bodies
-// run here (the arithmetic of the timed loops) hold only plain values there,
-// and the program ends after a fault without resuming any of them.
-bool run_trapping_divide_faults(void (*body)(void*), void* context) {
-  sigjmp_buf trap;
-  sigjmp_buf* const outer = session.divide_trap.load();
-  if (sigsetjmp(trap, 1) != 0) {
-    session.divide_trap.store(outer);
-    return false;
-  }
-  session.divide_trap.store(&trap);
+// A divide fault is synchronous, raised by an instruction of body on the
+// program's one thread, so the handler runs on top of body's frames. It does
+// not return into them (the instruction would fault again), nor jump out of
+// them (that would skip the destructors of their objects, which C++ does not
+// allow): it calls end_by_fault right there, which reports the error, runs
+// the end sequence and ends the process. The interrupted frames are never
+// resumed and never unwound, as at any other exit. That ending code is the
+// program's own and not async-signal-safe; it may run because the fault is
+// not asynchronous: it interrupts an arithmetic instruction, not a call that
+// holds a lock or half-updates the state the ending uses.
+void run_trapping_divide_faults(void (*body)(void*), void (*end_by_fault)(void*), void* context) {
+  const DivideTrap trap{end_by_fault, context};
+  const DivideTrap* const outer = divide_trap.exchange(&trap);
   try {
     body(context);
   } catch (...) {
-    session.divide_trap.store(outer);
+    divide_trap.store(outer);
     throw;
   }
-  session.divide_trap.store(outer);
-  return true;
+  divide_trap.store(outer);
 }
 
 }  // namespace ferrowick::platform::signals

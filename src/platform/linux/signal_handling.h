@@ -5,7 +5,6 @@
 // publish them; everything else here runs in the program's own context.
 #pragma once
 
-#include <setjmp.h>
 #include <signal.h>
 #include <termios.h>
 #include <unistd.h>
@@ -22,7 +21,6 @@ struct Session {
   std::atomic<int> given_back{0};               // the terminal was restored for good
   std::atomic<int> resize_pending{0};
   std::atomic<int> continue_pending{0};
-  std::atomic<sigjmp_buf*> divide_trap{nullptr};
   termios original{};
   termios raw{};
   int raw_fd = STDIN_FILENO;  // the terminal whose settings raw replaced
@@ -58,6 +56,6 @@ void restore_break_requests();
 // The divide-fault handler, and the one found put back.
 void install_divide_fault_handler();
 void restore_divide_fault_handler();
-bool run_trapping_divide_faults(void (*body)(void*), void* context);
+void run_trapping_divide_faults(void (*body)(void*), void (*end_by_fault)(void*), void* context);
 
 }  // namespace ferrowick::platform::signals
