@@ -132,7 +132,8 @@ int measure(platform::Platform& platform, const MeasureOptions& options, const R
   const RunOnce real_run = [&] {
     ++runs_started;
     const bool warmup = runs_started <= options.warmup_runs;
-    TrappedRun run{&platform, bytes,
+    TrappedRun run{&platform,
+                   bytes,
                    (warmup ? "warm-up " : "run ") +
                        std::to_string(warmup ? runs_started : runs_started - options.warmup_runs),
                    {}};
