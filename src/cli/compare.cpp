@@ -7,6 +7,7 @@
 
 #include "cli/command_line.h"
 #include "cli/comparison.h"
+#include "cli/measuring.h"
 #include "cli/result_file.h"
 
 namespace ferrowick::cli {
@@ -154,7 +155,8 @@ void check_is_ferrowick(const std::string& program, const RunProgram& run_progra
 // The programs measured in turn, one process each, round after round, so that
 // a slow phase of the machine falls on all of them alike. Each process's
 // runs are one group of that program's result.
-std::vector<SavedResult> measure_in_turn(const CompareOptions& options, const RunProgram& run_program) {
+std::vector<SavedResult> measure_in_turn(platform::Platform& platform, const CompareOptions& options,
+                                         const RunProgram& run_program) {
   for (const std::string& program : options.inputs) check_is_ferrowick(program, run_program);
   const int processes = options.processes.value_or(default_turns);
   const int runs = options.runs.value_or(processes * default_runs_per_process);
@@ -164,6 +166,8 @@ std::vector<SavedResult> measure_in_turn(const CompareOptions& options, const Ru
                   std::to_string(processes) + " processes"};
 
   std::vector<SavedResult> results(options.inputs.size());
+  ProgressLine progress(platform, processes * static_cast<int>(options.inputs.size()), "process");
+  int started = 0;
   for (int process = 0; process < processes; ++process) {
     // The first runs % processes processes take one run more.
     const int share = runs / processes + (process < runs % processes ? 1 : 0);
@@ -174,6 +178,7 @@ std::vector<SavedResult> measure_in_turn(const CompareOptions& options, const Ru
     for (std::size_t p = 0; p < options.inputs.size(); ++p) {
       const std::string& program = options.inputs[p];
       const std::string name = program + ", process " + std::to_string(process + 1);
+      progress.show(started++, 0);
       const ProgramOutcome outcome = run_program(program, arguments);
       if (!outcome.started || outcome.signal != 0 || outcome.exit_status != 0)
         throw Refusal{name + " " + ending(outcome), failure_status};
@@ -245,7 +250,7 @@ int run_compare(platform::Platform& platform, std::span<const std::string_view> 
     }
     std::vector<SavedResult> results;
     if (options->run) {
-      results = measure_in_turn(*options, run_program ? run_program : platform_runner(platform));
+      results = measure_in_turn(platform, *options, run_program ? run_program : platform_runner(platform));
     } else {
       for (const std::string& path : options->inputs) results.push_back(read_result_file(path));
     }

@@ -304,6 +304,7 @@ struct ScriptedPrograms {
 };
 
 TEST_F(Compare, RunMeasuresTheProgramsInTurnOneProcessEachAndComparesThem) {
+  fake.stderr_terminal = true;
   ScriptedPrograms programs;
   ASSERT_EQ(run({"--run", "--processes", "3", "--runs", "7", "--warmup", "2", "--json", "./a", "./b"},
                 std::ref(programs)),
@@ -320,6 +321,12 @@ TEST_F(Compare, RunMeasuresTheProgramsInTurnOneProcessEachAndComparesThem) {
       "./b --processes 1 --runs 2 --json --warmup 2",
   };
   EXPECT_EQ(programs.calls, expected);
+  // The terminal's progress line counts the processes, and is erased.
+  EXPECT_NE(fake.error_output.find("\rferrowick: process 1 of 6, "), std::string::npos) << fake.error_output;
+  EXPECT_NE(fake.error_output.find("\rferrowick: process 6 of 6, "), std::string::npos) << fake.error_output;
+  const std::size_t last = fake.error_output.rfind('\r', fake.error_output.size() - 2);
+  EXPECT_EQ(fake.error_output.find_first_not_of(' ', last + 1), fake.error_output.size() - 1)
+      << fake.error_output;
   const Json comparison = Json::parse(fake.output);
   for (const Json& row : comparison["results"]) {
     EXPECT_EQ(row["runs"], 7);
