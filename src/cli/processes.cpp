@@ -153,23 +153,29 @@ ProcessSeries run_in_processes(platform::Platform& platform, const MeasureOption
     platform.close_child_input(child);
     // A signal while it runs: the child is asked to stop after its run in
     // progress and to report what it finished.
-    bool asked = false;
+    StopRequest passed_on = StopRequest::None;
     while (!platform.wait_child()) {
       const StopRequest request = platform.stop_request();
-      if (request == StopRequest::Interrupt && !asked) platform.interrupt_children();
-      if (request == StopRequest::Terminate && !asked) platform.terminate_children();
-      asked = asked || request != StopRequest::None;
+      if (passed_on != StopRequest::None) continue;
+      if (request == StopRequest::Interrupt) platform.interrupt_children();
+      if (request == StopRequest::Terminate) platform.terminate_children();
+      passed_on = request;
     }
     const platform::ChildEnd end = platform.child_end(child);
     const std::string errors = platform.child_error_output(child);
     if (!errors.empty()) platform.write_error_output(errors);
     const std::string output = platform.child_output(child);
     // A child that stopped on request ends as after that signal, with the
-    // report of its finished runs, or nothing when it finished none.
-    const bool stopped = end.kind == platform::ChildEnd::Kind::Exited &&
-                         (end.code == interrupted_status || end.code == terminated_status);
-    if (stopped)
+    // report of its finished runs, or nothing when it finished none; asked
+    // before it could take the request, the signal itself ended it.
+    const bool stop_status = end.kind == platform::ChildEnd::Kind::Exited &&
+                             (end.code == interrupted_status || end.code == terminated_status);
+    const bool stopped = passed_on != StopRequest::None || stop_status;
+    if (passed_on != StopRequest::None) {
+      series.stopped = passed_on;
+    } else if (stop_status) {
       series.stopped = end.code == terminated_status ? StopRequest::Terminate : StopRequest::Interrupt;
+    }
     if (stopped && output.empty()) break;
     ChildReport report = read_child_report(output, number);
     // Output that is no report is what the child had to say: passed on

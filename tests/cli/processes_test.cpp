@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
 
@@ -221,6 +222,18 @@ TEST_F(ParentProcess, ASignalStopsTheChildAfterItsRunAndReportsWhatFinished) {
     EXPECT_NE(fake.output.find(R"({"run":3,"process":2)"), std::string::npos) << fake.output;
     EXPECT_EQ(fake.output.find(R"({"run":4)"), std::string::npos) << fake.output;
   }
+}
+
+TEST_F(ParentProcess, AChildTheSignalEndsBeforeItCouldTakeTheRequestIsNoFailure) {
+  // Asked to stop while it was still starting: killed by SIGTERM itself,
+  // with no report. The first child's runs are reported, as after SIGTERM.
+  fake.child_script = {reporting({10, 20}), {"", "", {ChildEnd::Kind::Signalled, 15, "killed"}, ""}};
+  fake.child_script[1].signal_while_waited = StopRequest::Terminate;
+  EXPECT_EQ(measure(spread_over(4, 0, true, 2)), 143);
+  EXPECT_EQ(fake.error_output, "");
+  const nlohmann::json report = nlohmann::json::parse(fake.output);
+  EXPECT_EQ(report["runs"].size(), 2U);
+  EXPECT_EQ(report["interrupted"], true);
 }
 
 }  // namespace

@@ -2,6 +2,19 @@
 # runs by process and every process did the same work; a child killed in the
 # middle ends the whole series with status 255 and leaves nothing running.
 source "$(dirname "$0")/lib/tmux.bash"
+source "$(dirname "$0")/lib/table.bash"
+
+# first_child PID: the first child process of PID once one runs (waits up
+# to 10 s), or a failure.
+first_child() {
+  local child="" i
+  for ((i = 0; i < 1000; i++)); do
+    child=$(pgrep -P "$1" | head -n 1 || true)
+    [ -n "$child" ] && echo "$child" && return 0
+    sleep 0.01
+  done
+  fail "no child process of $1 appeared"
+}
 
 # --- three processes of two runs ---------------------------------------------
 status=0
@@ -35,10 +48,7 @@ grep -Eq '^Processes: +2; spread of their means [0-9.]+ %, within them [0-9.]+ %
 # reported, no other child starts, and the parent ends as by SIGTERM.
 setsid "$BIN" --processes 3 --runs 300 --json < /dev/null > "$WORK/out" 2> "$WORK/err" &
 parent=$!
-for _ in $(seq 1 200); do
-  [ -n "$(pgrep -P "$parent" || true)" ] && break
-  sleep 0.05
-done
+first_child "$parent" > /dev/null
 sleep 0.3  # a few runs done
 kill -TERM "$parent"
 status=0
@@ -58,13 +68,7 @@ PY
 # session id.
 setsid "$BIN" --processes 3 --runs 300 --json < /dev/null > "$WORK/out" 2> "$WORK/err" &
 parent=$!
-child=""
-for _ in $(seq 1 200); do
-  child=$(pgrep -P "$parent" | head -n 1 || true)
-  [ -n "$child" ] && break
-  sleep 0.05
-done
-[ -n "$child" ] || fail "no child process appeared"
+child=$(first_child "$parent")
 kill -KILL "$child"
 status=0
 wait "$parent" || status=$?
@@ -73,4 +77,21 @@ wait "$parent" || status=$?
 grep -q "^ferrowick: process 1 of 3 killed by signal 9 (Killed)$" "$WORK/err" || fail "said: $(cat "$WORK/err")"
 left=$(ps -o pid=,args= -s "$parent" || true)
 [ -z "$left" ] || fail "still running in its session: $left"
+# --- Ctrl-Z stops the children too, fg continues them -------------------------
+# They lead process groups of their own, which the terminal does not stop.
+start sh -c 'exec "$0" --processes 2 --runs 20 > "$1"' "$BIN" "$WORK/report"
+child=$(first_child "$PID")
+keys C-z
+until_file "$WORK/stopped" || fail "Ctrl-Z did not stop the program"
+state=""
+for _ in $(seq 1 200); do
+  state=$(sed -n 's/^State:[[:space:]]*\([A-Z]\).*/\1/p' "/proc/$child/status" 2>/dev/null || true)
+  [ "$state" = T ] && break
+  sleep 0.01
+done
+[ "$state" = T ] || fail "the child went on while the program was stopped (state '$state')"
+touch "$WORK/resume"
+for _ in $(seq 1 30000); do [ -f "$WORK/status" ] && break; sleep 0.01; done
+[ "$(cat "$WORK/status" 2>/dev/null)" = 0 ] || fail "after fg: status '$(cat "$WORK/status" 2>/dev/null)'"
+grep -q "^Runs:             20$" "$WORK/report" || fail "after fg: no report of 20 runs"
 echo ok

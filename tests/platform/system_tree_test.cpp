@@ -108,6 +108,11 @@ TEST(SystemTree, TheKernelsOwnWordsWinAndToolsAreSeen) {
   const FakeTree under_valgrind(files);
   facts = read_system_tree(under_valgrind.root());
   EXPECT_EQ(facts.under_tool, "valgrind");
+
+  files.erase("proc/self/maps");
+  files["proc/self/status"] = "Name:\tqemu-aarch64\nTracerPid:\t0\n";
+  const FakeTree emulated(files);
+  EXPECT_EQ(read_system_tree(emulated.root()).under_tool, "the emulator qemu-aarch64");
 }
 
 TEST(SystemTree, CpuListsInTheKernelsForm) {

@@ -12,6 +12,7 @@
 #include <cstring>
 
 #include "platform/linux/linux_platform.h"
+#include "platform/linux/signal_handling.h"
 #include "platform/linux/sys_io.h"
 
 namespace ferrowick::platform {
@@ -121,6 +122,7 @@ ChildStart ChildProcesses::start(const ChildSpec& spec) {
   }
   // Also here, so that the group exists before anyone signals it.
   (void)::setpgid(pid, pid);
+  signals::note_child_group(pid);
   close_fd(input[0]);
   close_fd(output[1]);
   close_fd(errors[1]);
@@ -134,6 +136,7 @@ ChildStart ChildProcesses::start(const ChildSpec& spec) {
     int ignored = 0;
     while (::waitpid(pid, &ignored, 0) < 0 && errno == EINTR) {
     }
+    signals::forget_child_group(pid);
     const std::string reason = std::strerror(failure.error);
     if (failure.stage == static_cast<int>(Stage::Pin))
       return {std::nullopt, "cannot run on CPU " + std::to_string(*spec.cpu) + ": " + reason};
@@ -206,6 +209,7 @@ void ChildProcesses::reap(Child& child) {
     got = ::waitpid(child.pid, &status, 0);
   } while (got < 0 && errno == EINTR);
   child.reaped = true;
+  signals::forget_child_group(child.pid);
   close_fd(child.input);
   if (got < 0) {
     // Reaped by someone else (SIGCHLD ignored): the status is lost.

@@ -139,6 +139,10 @@ SystemFacts read_system_tree(const std::string& root) {
     if (facts.allowed_cpus) facts.allowed_cpu_count = cpu_list_count(*facts.allowed_cpus);
     const std::optional<std::string> tracer = field(*status, "TracerPid");
     if (tracer && *tracer != "0" && !tracer->empty()) facts.under_tool = "a tracer (process " + *tracer + ")";
+    // A user-mode emulator started by name keeps its own name for the
+    // process; one the kernel starts for a foreign binary cannot be told.
+    const std::optional<std::string> name = field(*status, "Name");
+    if (name && name->starts_with("qemu-")) facts.under_tool = "the emulator " + *name;
   }
   // The frequency of the first CPU the process may use, or of CPU 0.
   const int cpu = facts.allowed_cpus ? cpu_list_first(*facts.allowed_cpus).value_or(0) : 0;
