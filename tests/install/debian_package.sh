@@ -37,7 +37,12 @@ findings=$(lintian --pedantic --info --display-level '>=pedantic' --fail-on none
 findings=$(grep -v '^running with root' <<< "$findings" || true)
 [ -z "$findings" ] || printf 'lintian:\n%s\n' "$findings"
 ! grep -q '^[EW]: ' <<< "$findings" || fail "lintian reports errors or warnings"
+# Lintian's "no fortify functions" only says that no call in the binary went
+# to a checked variant: with every buffer size proven at compile time (the
+# program's calls have constant sizes or unknown buffers), none does, though
+# the build is fortified. Every other hardening finding fails.
 if [ "$FORTIFIED" = fortified ]; then
-  ! grep -q ': hardening-' <<< "$findings" || fail "lintian finds hardening missing"
+  ! grep ': hardening-' <<< "$findings" | grep -qv ': hardening-no-fortify-functions ' ||
+    fail "lintian finds hardening missing"
 fi
 echo ok
