@@ -15,7 +15,8 @@ namespace {
 
 constexpr int success_status = 0;
 constexpr int refused_status = 2;
-constexpr int interrupted_status = 130;
+constexpr int interrupted_status = 130;  // 128 + SIGINT
+constexpr int terminated_status = 143;   // 128 + SIGTERM
 constexpr int failure_status = 255;
 
 // As pyperf measures by default: 20 fresh processes of 3 timed runs, each
@@ -208,20 +209,26 @@ std::vector<SavedResult> measure_in_turn(platform::Platform& platform, const Com
 }
 
 // One child at a time through the platform: its input closed at once, its
-// output kept. A signal that interrupts the wait ends the children.
+// output kept. Ctrl-C, SIGTERM or SIGHUP ends the child and the comparison,
+// with 128 plus the signal's number as the status.
 RunProgram platform_runner(platform::Platform& platform) {
-  return [&platform](const std::string& program, const std::vector<std::string>& arguments) {
+  platform.catch_stop_requests();
+  const auto stop_if_asked = [&platform] {
+    const platform::StopRequest request = platform.stop_request();
+    if (request == platform::StopRequest::None) return;
+    platform.end_children();
+    throw Refusal{"compare: stopped before every program was measured; nothing compared",
+                  request == platform::StopRequest::Interrupt ? interrupted_status : terminated_status};
+  };
+  return [&platform, stop_if_asked](const std::string& program, const std::vector<std::string>& arguments) {
+    // A request that came between two programs is seen before the next.
+    stop_if_asked();
     const platform::ChildStart start = platform.start_child({program, arguments, std::nullopt});
     if (!start.child) return ProgramOutcome{false, 0, 0, "", "", start.error};
     const int child = *start.child;
     platform.close_child_input(child);
     std::optional<int> ended;
-    while ((ended = platform.wait_child()) && *ended != child) {
-    }
-    if (!ended) {
-      platform.end_children();
-      throw Refusal{"compare: interrupted", interrupted_status};
-    }
+    while (!(ended = platform.wait_child()) || *ended != child) stop_if_asked();
     const platform::ChildEnd end = platform.child_end(child);
     const bool signalled = end.kind == platform::ChildEnd::Kind::Signalled;
     return ProgramOutcome{true,

@@ -350,5 +350,30 @@ TEST_F(Compare, RunRefusesAProgramThatIsNotFerrowickAndReportsOneThatFails) {
   EXPECT_EQ(fake.error_output, "ferrowick: ./a, process 2 was ended by signal 9 (\"ferrowick: a fault\")\n");
 }
 
+TEST_F(Compare, RunStartsThePlatformsChildrenAndEndsThemOnAStopRequest) {
+  const platform::FakeChild version{"ferrowick 1.0.0\n", "", {}, "", platform::StopRequest::None};
+  const platform::FakeChild measured{
+      report({{90'000'000, 91'000'000}}).dump(), "", {}, "", platform::StopRequest::None};
+  fake.child_script = {version, version, measured, measured};
+  ASSERT_EQ(run({"--run", "--processes", "1", "--runs", "2", "--warmup", "0", "--json", "./a", "./b"}), 0)
+      << fake.error_output;
+  ASSERT_EQ(fake.started_children.size(), 4u);
+  EXPECT_EQ(fake.started_children[1].program, "./b");
+  EXPECT_EQ(fake.started_children[2].arguments,
+            (std::vector<std::string>{"--processes", "1", "--runs", "2", "--json"}));
+  EXPECT_TRUE(fake.stop_requests_caught);
+  EXPECT_EQ(Json::parse(fake.output)["results"][0]["runs"], 2);
+
+  fake = FakePlatform();
+  platform::FakeChild stopped = measured;
+  stopped.signal_while_waited = platform::StopRequest::Terminate;
+  fake.child_script = {version, version, measured, stopped};
+  EXPECT_EQ(run({"--run", "--processes", "1", "--runs", "2", "./a", "./b"}), 143);
+  EXPECT_EQ(fake.output, "");
+  EXPECT_EQ(fake.error_output,
+            "ferrowick: compare: stopped before every program was measured; nothing compared\n");
+  EXPECT_TRUE(fake.saw("end_children"));
+}
+
 }  // namespace
 }  // namespace ferrowick::cli

@@ -1,5 +1,6 @@
 # compare --run as a user runs it: this binary measured against itself in
-# turn, and programs that are not Ferrowick refused before anything runs.
+# turn, programs that are not Ferrowick refused before anything runs, and a
+# stop request that ends the program being measured.
 source "$(dirname "$0")/lib/tmux.bash"
 
 # --- one executable against itself, two processes of one run each ------------
@@ -27,4 +28,17 @@ for case in "$WORK/missing|cannot run" "$(type -P true)|not a Ferrowick program"
   [ "$(wc -l < "$WORK/err")" = 1 ] && grep -q "^ferrowick: $program: $said" "$WORK/err" ||
     fail "$program: said '$(cat "$WORK/err")'"
 done
+# --- SIGTERM while a program is measured: it is ended, nothing is compared ---
+"$BIN" compare --run --processes 5 --runs 50 "$BIN" "$BIN" > "$WORK/out" 2> "$WORK/err" &
+parent=$!
+for _ in $(seq 100); do child=$(pgrep -P "$parent" || true); [ -z "$child" ] || break; sleep 0.05; done
+[ -n "$child" ] || fail "no program was started"
+kill -TERM "$parent"
+status=0
+wait "$parent" || status=$?
+[ "$status" = 143 ] && [ ! -s "$WORK/out" ] || fail "SIGTERM: status $status, output '$(cat "$WORK/out")'"
+[ "$(cat "$WORK/err")" = "ferrowick: compare: stopped before every program was measured; nothing compared" ] ||
+  fail "SIGTERM said '$(cat "$WORK/err")'"
+for _ in $(seq 40); do kill -0 "$child" 2> /dev/null || break; sleep 0.05; done
+! kill -0 "$child" 2> /dev/null || fail "the measured program $child is still running"
 echo ok
