@@ -5,6 +5,7 @@
 
 #include "cli/arguments.h"
 #include "cli/build_info.h"
+#include "cli/compare.h"
 #include "cli/measurement_report.h"
 #include "cli/processes.h"
 #include "memory/storage_pool.h"
@@ -26,6 +27,7 @@ constexpr std::string_view usage_head =
     "Usage: ferrowick [--runs N] [--warmup K] [--processes P] [--label TEXT]\n"
     "                 [--json] [--export-json FILE] [--export-csv FILE]\n"
     "                 [--export-markdown FILE]\n"
+    "       ferrowick compare [--json] BASE.json OTHER.json...\n"
     "       ferrowick --help | --version\n"
     "\n"
     "Without arguments, runs the benchmark on the full screen and shows its score,\n"
@@ -40,6 +42,8 @@ constexpr std::string_view usage_head =
     "Options (a unique beginning of a name is enough; -- ends the options):\n";
 
 constexpr std::string_view usage_tail =
+    "\n"
+    "'ferrowick compare --help' tells how results are compared.\n"
     "\n"
     "Exit status: 0 when done, 1 when a report could not be written, 2 for a bad\n"
     "argument or file name, 130 after Ctrl-C, 143 after SIGTERM or SIGHUP, 255\n"
@@ -65,16 +69,6 @@ std::string usage_text() {
 struct AlignedUnit {
   alignas(StoragePool::unit_bytes) std::byte bytes[StoragePool::unit_bytes];
 };
-
-// Writes to standard output; a failure ends the process: quietly, as by
-// SIGPIPE, when the reader went away, else with one line and status 1.
-void write_or_end(platform::Platform& platform, std::string_view bytes) {
-  const platform::WriteResult result = platform.write_stream(platform::StandardStream::Output, bytes);
-  if (result.outcome == platform::WriteResult::Outcome::Written) return;
-  if (result.outcome == platform::WriteResult::Outcome::BrokenPipe) platform.end_by_broken_pipe();
-  platform.write_error_output("ferrowick: write error: " + result.reason + "\n");
-  platform.exit_process(write_error_status);
-}
 
 // The report of a run-time error, on one line of standard error.
 std::string failure_line(const RunFailure& failure) {
@@ -114,6 +108,14 @@ void end_by_divide_fault(void* context) {
 }
 
 }  // namespace
+
+void write_or_end(platform::Platform& platform, std::string_view bytes) {
+  const platform::WriteResult result = platform.write_stream(platform::StandardStream::Output, bytes);
+  if (result.outcome == platform::WriteResult::Outcome::Written) return;
+  if (result.outcome == platform::WriteResult::Outcome::BrokenPipe) platform.end_by_broken_pipe();
+  platform.write_error_output("ferrowick: write error: " + result.reason + "\n");
+  platform.exit_process(write_error_status);
+}
 
 int measure(platform::Platform& platform, const MeasureOptions& options, const RunOnce& run_once) {
   const Export exports[] = {{options.export_json, json_report},
@@ -200,6 +202,8 @@ int measure(platform::Platform& platform, const MeasureOptions& options, const R
 }
 
 int run_command_line(platform::Platform& platform, std::span<const std::string_view> arguments) {
+  if (!arguments.empty() && arguments.front() == "compare")
+    return run_compare(platform, arguments.subspan(1));
   const Command command = parse_arguments(arguments);
   int status = success_status;
   switch (command.action) {

@@ -46,7 +46,8 @@ RunRecord run_from_startup_state(platform::Platform& platform, std::span<std::by
 // Erased at the latest when it goes.
 class ProgressLine {
  public:
-  ProgressLine(platform::Platform& platform, int total);
+  // `unit` names what is counted ("run", "process").
+  ProgressLine(platform::Platform& platform, int total, std::string_view unit = "run");
   ProgressLine(const ProgressLine&) = delete;
   ProgressLine& operator=(const ProgressLine&) = delete;
   ~ProgressLine();
@@ -60,6 +61,7 @@ class ProgressLine {
   platform::Platform& platform_;
   bool shown_;
   int total_;
+  std::string_view unit_;
   std::int64_t start_ = 0;
   std::size_t width_ = 0;
 };
