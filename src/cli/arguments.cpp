@@ -54,15 +54,20 @@ std::optional<std::string> read_jobs(std::string_view text, int& jobs) {
   return std::nullopt;
 }
 
-constexpr std::array<OptionRow, 10> options = {{
+constexpr std::array<OptionRow, 11> options = {{
     {"--runs", "N", "N timed runs, 1 to 10000 (default 10)",
      [](MeasureOptions& o, std::string_view v) { return read_count(v, 1, o.runs); }},
     {"--warmup", "K", "K untimed runs first, 0 to 10000 (default 0)",
      [](MeasureOptions& o, std::string_view v) { return read_count(v, 0, o.warmup_runs); }},
-    {"--processes", "P", "the runs over P processes (default runs/2, 1 to 20)",
+    {"--processes", "P", "the runs over P fresh processes (default runs/2, 1-20)",
      [](MeasureOptions& o, std::string_view v) { return read_count(v, 1, o.processes); }},
     {"--jobs", "N", "one worker alone, then N at once, one per CPU, or 'all'",
      [](MeasureOptions& o, std::string_view v) { return read_jobs(v, o.jobs); }},
+    {"--label", "TEXT", "a name for the result, kept in its report",
+     [](MeasureOptions& o, std::string_view v) -> std::optional<std::string> {
+       o.label = std::string(v);
+       return std::nullopt;
+     }},
     {"--json", "", "the report on standard output as one JSON object",
      [](MeasureOptions& o, std::string_view) -> std::optional<std::string> {
        o.json = true;
@@ -80,6 +85,25 @@ constexpr std::array<OptionRow, 10> options = {{
 
 Command refuse(const std::string& message) {
   return Command{Action::Refuse, {}, "ferrowick: " + message + std::string(see_help)};
+}
+
+std::string plural_runs(int runs) { return std::to_string(runs) + (runs == 1 ? " run" : " runs"); }
+
+// Each process makes at least one timed run: the default is cut to the runs,
+// a count given is refused beyond them. Workers of --jobs are one process
+// each.
+Command with_processes(Command command, bool given) {
+  MeasureOptions& wanted = command.options;
+  if (wanted.jobs != no_jobs || wanted.worker) {
+    if (given) return refuse("option '--processes' does not go with '--jobs' (each worker is one process)");
+    wanted.processes = 1;
+  } else if (!given) {
+    wanted.processes = default_processes(wanted.runs);
+  } else if (wanted.processes > wanted.runs) {
+    return refuse("option '--processes " + std::to_string(wanted.processes) + "': more processes than the " +
+                  plural_runs(wanted.runs) + " (each process makes at least one)");
+  }
+  return command;
 }
 
 // The rows whose name starts with the given text.
@@ -164,29 +188,6 @@ std::string quoted(std::string_view text) {
   return out + "'";
 }
 
-namespace {
-
-std::string plural_runs(int runs) { return std::to_string(runs) + (runs == 1 ? " run" : " runs"); }
-
-// Each process makes at least one timed run: the default is cut to the runs,
-// a count given is refused beyond them. Workers of --jobs are one process
-// each.
-Command with_processes(Command command, bool given) {
-  MeasureOptions& chosen = command.options;
-  if (chosen.jobs != no_jobs || chosen.worker) {
-    if (given) return refuse("option '--processes' does not go with '--jobs' (each worker is one process)");
-    chosen.processes = 1;
-  } else if (!given) {
-    chosen.processes = default_processes(chosen.runs);
-  } else if (chosen.processes > chosen.runs) {
-    return refuse("option '--processes " + std::to_string(chosen.processes) + "': more processes than the " +
-                  plural_runs(chosen.runs) + " (each process makes at least one)");
-  }
-  return command;
-}
-
-}  // namespace
-
 Command parse_arguments(std::span<const std::string_view> arguments) {
   Command command;
   if (arguments.empty()) return command;
@@ -199,16 +200,16 @@ Command parse_arguments(std::span<const std::string_view> arguments) {
       if (i + 1 < arguments.size()) return refuse("unexpected argument " + quoted(arguments[i + 1]));
       break;
     }
-    if (argument.substr(0, 2) != "--" || argument.size() == 2) {
-      return refuse(
-          (argument.size() > 1 && argument.front() == '-' ? "unknown option " : "unexpected argument ") +
-          quoted(argument));
-    }
     if (argument == "--jobs-worker") {
       // Not in the table: only ever given by --jobs to its workers, which the
       // command line checks.
       command.options.worker = true;
       continue;
+    }
+    if (argument.substr(0, 2) != "--" || argument.size() == 2) {
+      return refuse(
+          (argument.size() > 1 && argument.front() == '-' ? "unknown option " : "unexpected argument ") +
+          quoted(argument));
     }
     const auto equals = argument.find('=');
     const std::string_view name = argument.substr(0, equals);

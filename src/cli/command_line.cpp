@@ -5,6 +5,7 @@
 
 #include "cli/arguments.h"
 #include "cli/build_info.h"
+#include "cli/compare.h"
 #include "cli/jobs.h"
 #include "cli/jobs_worker.h"
 #include "cli/measurement_report.h"
@@ -25,8 +26,10 @@ constexpr int terminate_status = 143;  // 128 + SIGTERM
 constexpr int failure_status = 255;
 
 constexpr std::string_view usage_head =
-    "Usage: ferrowick [--runs N] [--warmup K] [--json] [--export-json FILE]\n"
-    "                 [--export-csv FILE] [--export-markdown FILE]\n"
+    "Usage: ferrowick [--runs N] [--warmup K] [--processes P] [--label TEXT]\n"
+    "                 [--json] [--export-json FILE] [--export-csv FILE]\n"
+    "                 [--export-markdown FILE]\n"
+    "       ferrowick compare [--json] BASE.json OTHER.json...\n"
     "       ferrowick --help | --version\n"
     "\n"
     "Without arguments, runs the benchmark on the full screen and shows its score,\n"
@@ -42,9 +45,12 @@ constexpr std::string_view usage_head =
 
 constexpr std::string_view usage_tail =
     "\n"
+    "'ferrowick compare --help' tells how results are compared.\n"
+    "\n"
     "Exit status: 0 when done, 1 when a report could not be written, 2 for a bad\n"
     "argument or file name, 130 after Ctrl-C, 143 after SIGTERM or SIGHUP, 255\n"
-    "after a run-time error or when the runs did not all do the same work.\n"
+    "after a run-time error, a failed or killed process, or when the runs did not\n"
+    "all do the same work.\n"
     "See ferrowick(1) for the report's fields.\n";
 
 std::string usage_text() {
@@ -65,16 +71,6 @@ std::string usage_text() {
 struct AlignedUnit {
   alignas(StoragePool::unit_bytes) std::byte bytes[StoragePool::unit_bytes];
 };
-
-// Writes to standard output; a failure ends the process: quietly, as by
-// SIGPIPE, when the reader went away, else with one line and status 1.
-void write_or_end(platform::Platform& platform, std::string_view bytes) {
-  const platform::WriteResult result = platform.write_stream(platform::StandardStream::Output, bytes);
-  if (result.outcome == platform::WriteResult::Outcome::Written) return;
-  if (result.outcome == platform::WriteResult::Outcome::BrokenPipe) platform.end_by_broken_pipe();
-  platform.write_error_output("ferrowick: write error: " + result.reason + "\n");
-  platform.exit_process(write_error_status);
-}
 
 // The report of a run-time error, on one line of standard error.
 std::string failure_line(const RunFailure& failure) {
@@ -115,6 +111,14 @@ void end_by_divide_fault(void* context) {
 
 }  // namespace
 
+void write_or_end(platform::Platform& platform, std::string_view bytes) {
+  const platform::WriteResult result = platform.write_stream(platform::StandardStream::Output, bytes);
+  if (result.outcome == platform::WriteResult::Outcome::Written) return;
+  if (result.outcome == platform::WriteResult::Outcome::BrokenPipe) platform.end_by_broken_pipe();
+  platform.write_error_output("ferrowick: write error: " + result.reason + "\n");
+  platform.exit_process(write_error_status);
+}
+
 int measure(platform::Platform& platform, const MeasureOptions& options, const RunOnce& run_once) {
   const Export exports[] = {{options.export_json, json_report},
                             {options.export_csv, csv_report},
@@ -145,21 +149,34 @@ int measure(platform::Platform& platform, const MeasureOptions& options, const R
     return run.record;
   };
 
+  MachineState machine{platform.system_facts(), {}, platform.utc_time()};
   platform.catch_stop_requests();
-  if (options.worker) {
-    // Started and ready: one line end tells the parent so, then the
-    // parent's byte releases every worker at once. A parent that goes
-    // first gets no runs.
-    platform.write_output("\n");
-    if (!platform.read_input_byte()) platform.exit_process(usage_status);
+  Series series;
+  if (options.processes > 1) {
+    ProcessSeries shared = run_in_processes(platform, options);
+    if (!shared.failure.empty()) {
+      platform.write_error_output("ferrowick: " + shared.failure + "\n");
+      platform.exit_process(failure_status);
+    }
+    series.records = std::move(shared.records);
+    series.stopped = shared.stopped;
+  } else {
+    if (options.worker) {
+      // Started and ready: one line end tells the parent so, then the
+      // parent's byte releases every worker at once. A parent that goes
+      // first gets no runs.
+      platform.write_output("\n");
+      if (!platform.read_input_byte()) platform.exit_process(usage_status);
+    }
+    platform.install_divide_fault_handler();
+    series = run_series(platform, options, run_once ? run_once : real_run);
+    platform.restore_divide_fault_handler();
+    if (options.worker && !series.failure) {
+      write_or_end(platform, worker_records_json(series.records));
+      platform.exit_process(success_status);
+    }
   }
-  platform.install_divide_fault_handler();
-  const Series series = run_series(platform, options, run_once ? run_once : real_run);
-  platform.restore_divide_fault_handler();
-  if (options.worker && !series.failure) {
-    write_or_end(platform, worker_records_json(series.records));
-    platform.exit_process(success_status);
-  }
+  machine.load_average_end = platform.system_facts().load_average;
 
   if (series.failure) {
     platform.write_error_output(failure_line(*series.failure));
@@ -172,8 +189,9 @@ int measure(platform::Platform& platform, const MeasureOptions& options, const R
       std::any_of(series.records.begin(), series.records.end(), [](const RunRecord& r) { return !r.warmup; });
   if (!timed_run_done) platform.exit_process(status);  // stopped before any timed run: nothing to report
 
-  const MeasurementReport report{series.records, build_info(), platform.system_facts(), options.runs,
-                                 series.stopped != platform::StopRequest::None};
+  const MeasurementReport report{
+      series.records,    build_info(), machine, options.runs, series.stopped != platform::StopRequest::None,
+      options.processes, options.label};
   const bool unicode = platform.stdout_is_console() && platform.locale_is_utf8();
   const int columns = platform.terminal_columns(platform::StandardStream::Output);
   write_or_end(platform, options.json ? json_report(report)
@@ -197,6 +215,8 @@ int measure(platform::Platform& platform, const MeasureOptions& options, const R
 }
 
 int run_command_line(platform::Platform& platform, std::span<const std::string_view> arguments) {
+  if (!arguments.empty() && arguments.front() == "compare")
+    return run_compare(platform, arguments.subspan(1));
   const Command command = parse_arguments(arguments);
   int status = success_status;
   switch (command.action) {
@@ -213,7 +233,6 @@ int run_command_line(platform::Platform& platform, std::span<const std::string_v
         status = run_jobs(platform, command.options);
         break;
       }
-      if (command.options.processes > 1) return measure_in_processes(platform, command.options);
       return measure(platform, command.options);
     case Action::Help: write_or_end(platform, usage_text()); break;
     case Action::Version: write_or_end(platform, "ferrowick " + std::string(program_version) + "\n"); break;

@@ -24,4 +24,8 @@ int run_command_line(platform::Platform& platform, std::span<const std::string_v
 // run_once stands in for the real run in tests; empty means the real one.
 int measure(platform::Platform& platform, const MeasureOptions& options, const RunOnce& run_once = {});
 
+// Writes to standard output; a failure ends the process: quietly, as by
+// SIGPIPE, when the reader went away, else with one line and status 1.
+void write_or_end(platform::Platform& platform, std::string_view bytes);
+
 }  // namespace ferrowick::cli

@@ -138,6 +138,7 @@ int run_jobs(platform::Platform& platform, const MeasureOptions& options,
     return platform.stop_request() == platform::StopRequest::Interrupt ? interrupt_status : terminate_status;
   };
   platform.catch_stop_requests();
+  report.machine = {platform.system_facts(), {}, platform.utc_time()};
   {
     const std::unique_ptr<WorkerProcesses> alone = make_processes();
     auto reference = run_worker_series(*alone, std::span(plan.placement.order).first(1), 0, options);
@@ -162,7 +163,8 @@ int run_jobs(platform::Platform& platform, const MeasureOptions& options,
     return report.interrupted ? stopped_status()
                               : fail({failure_status, "a worker handed back no timed run"});
   report.build = build_info();
-  report.system = platform.system_facts();
+  report.machine.load_average_end = platform.system_facts().load_average;
+  report.label = options.label;
   platform.write_output(options.json ? jobs_json_report(report) : jobs_text_report(report));
   if (const auto other = other_work_message(report)) {
     return fail({failure_status, *other + ": this machine or this build does not compute as it should"});

@@ -230,16 +230,10 @@ std::string jobs_json_report(const JobsReport& report) {
   out["schema_version"] = 1;
   out["program"] = "ferrowick";
   out["version"] = program_version;
-  out["label"] = nullptr;
-  out["measured_at"] = nullptr;
-  out["build"] = {{"type", report.build.type},
-                  {"compiler", report.build.compiler},
-                  {"compiler_version", report.build.compiler_version}};
-  out["system"] = {
-      {"cpu_model", report.system.cpu_model.empty() ? Json(nullptr) : Json(report.system.cpu_model)},
-      {"logical_cores", report.system.logical_cores > 0 ? Json(report.system.logical_cores) : Json(nullptr)},
-      {"kernel_release",
-       report.system.kernel_release.empty() ? Json(nullptr) : Json(report.system.kernel_release)}};
+  out["label"] = report.label ? Json(*report.label) : Json(nullptr);
+  out["measured_at"] = report.machine.measured_at.empty() ? Json(nullptr) : Json(report.machine.measured_at);
+  out["build"] = build_json(report.build);
+  out["system"] = system_json(report.machine);
   out["warmup_runs"] = report.warmup_runs;
   out["runs_requested"] = report.runs_requested;
   out["interrupted"] = report.interrupted;
@@ -302,7 +296,7 @@ std::string jobs_json_report(const JobsReport& report) {
       {"smt_siblings_used", report.placement.topology_known
                                 ? Json(static_cast<int>(report.workers.size()) > report.placement.cores)
                                 : Json(nullptr)}};
-  return out.dump() + "\n";
+  return out.dump(-1, ' ', false, Json::error_handler_t::replace) + "\n";
 }
 
 }  // namespace ferrowick::cli

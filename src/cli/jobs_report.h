@@ -8,6 +8,7 @@
 
 #include "cli/build_info.h"
 #include "cli/jobs_worker.h"
+#include "cli/report_metadata.h"
 #include "cli/scaling.h"
 #include "platform/platform.h"
 
@@ -35,7 +36,8 @@ struct JobsReport {
   int runs_requested = 0;
   bool interrupted = false;  // a stop request ended the workers early
   BuildInfo build;
-  platform::SystemFacts system;
+  MachineState machine;
+  std::optional<std::string> label;
 };
 
 // The scaling of the workers against the reference, from their timed runs;

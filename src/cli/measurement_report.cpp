@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <nlohmann/json.hpp>
+#include <set>
 
 #include "cli/processes.h"
 #include "cli/statistics.h"
@@ -50,19 +51,6 @@ std::string padded(std::string text, std::size_t width) {
   return text;
 }
 
-std::string percent(std::optional<double> fraction) {
-  return fraction ? fixed_decimals(*fraction * 100, 2) + "%" : "-";
-}
-
-// Standard deviations as fractions of the mean: a between-process figure
-// well above the within-process one means each process had its own speed.
-std::string spread_text(const ProcessSpread& spread) {
-  return percent(spread.between) + " between processes (of their means), " + percent(spread.within) +
-         " within them";
-}
-
-Json fraction_or_null(std::optional<double> value) { return value ? Json(*value) : Json(nullptr); }
-
 Json text_or_null(std::string_view text) { return text.empty() ? Json(nullptr) : Json(std::string(text)); }
 
 Json run_json(const RunRecord& record, int number) {
@@ -88,12 +76,8 @@ std::string header(const MeasurementReport& report, const Split& parts) {
   out += report.interrupted ? "interrupted after " + std::to_string(runs) + " of " +
                                   plural(report.runs_requested, "run", "runs")
                             : plural(runs, "run", "runs");
-  const bool spread_out = report.processes > 1;
-  if (spread_out) out += " in " + std::to_string(report.processes) + " processes";
-  if (!parts.warmups.empty()) {
-    const int each = static_cast<int>(parts.warmups.size()) / std::max(report.processes, 1);
-    out += " after " + plural(each, "warm-up run", "warm-up runs") + (spread_out ? " in each" : "");
-  }
+  if (!parts.warmups.empty())
+    out += " after " + plural(static_cast<int>(parts.warmups.size()), "warm-up run", "warm-up runs");
   return out + "\n";
 }
 
@@ -106,7 +90,7 @@ std::vector<std::string> runs_with_other_work(std::span<const RunRecord> records
   for (const RunRecord& record : records) {
     const std::string name =
         record.warmup ? "warm-up " + std::to_string(++warmup) : "run " + std::to_string(++run);
-    if (!(record.workload == records.front().workload)) names.push_back(name);
+    if (record.workload != records.front().workload) names.push_back(name);
   }
   return names;
 }
@@ -118,18 +102,18 @@ std::string text_report(const MeasurementReport& report, const HistogramStyle& s
   const bool spread_out = report.processes > 1;
   out += spread_out ? "\n  Run  Process  Classic score   Precise time\n"
                     : "\n  Run  Classic score   Precise time\n";
-  const auto right = [](const std::string& text, std::size_t width) {
-    return std::string(text.size() < width ? width - text.size() : 0, ' ') + text;
-  };
   int number = 0;
   for (const RunRecord* record : parts.timed) {
-    out += right(std::to_string(++number), 5) + "  " +
-           (spread_out ? right(std::to_string(record->process), 7) + "  " : std::string()) +
-           padded(format_number(record->classic) + " ", 15) + " " +
-           nanoseconds_as_seconds(record->nanoseconds) + " s\n";
+    const std::string run = std::to_string(++number);
+    const std::string process = std::to_string(record->process);
+    out +=
+        std::string(run.size() < 5 ? 5 - run.size() : 0, ' ') + run + "  " +
+        (spread_out ? std::string(process.size() < 7 ? 7 - process.size() : 0, ' ') + process + "  " : "") +
+        padded(format_number(record->classic) + " ", 15) + " " + nanoseconds_as_seconds(record->nanoseconds) +
+        " s\n";
   }
   const auto row = [&out](std::string_view label, const std::string& value) {
-    out += padded(std::string(label), 18) + value + "\n";
+    out += wrapped(padded(std::string(label), 18) + value, 18);
   };
   out += "\n";
   row("Runs:", std::to_string(summary.runs));
@@ -140,7 +124,9 @@ std::string text_report(const MeasurementReport& report, const HistogramStyle& s
   row("Maximum:", four_digits(summary.maximum) + " s");
   row("95th percentile:", four_digits(summary.percentile_95) + " s");
   row("Spread:", fixed_decimals(summary.iqr_over_median * 100, 2) + " % (interquartile range / median)");
-  if (spread_out) row("Processes:", spread_text(process_spread(report.records)));
+  if (spread_out)
+    row("Processes:",
+        std::to_string(report.processes) + "; " + process_spread_text(process_spread(report.records)));
   const std::vector<std::string> other = runs_with_other_work(report.records);
   if (other.empty()) {
     row("Workload:", "identical in every run (" + report.records.front().workload + ")");
@@ -157,6 +143,12 @@ std::string text_report(const MeasurementReport& report, const HistogramStyle& s
            " %): the machine was probably busy.\n"
            "Close other programs and measure again.\n";
   }
+  out += "\n";
+  if (report.label) row("Label:", printable(*report.label));
+  for (const auto& [name, value] : metadata_rows(report.build, report.machine)) row(name, value);
+  const std::vector<std::string> warnings = preflight_warnings(report.machine.start);
+  out += warnings.empty() ? "\nPre-flight check: nothing to warn of.\n" : "\nPre-flight check:\n";
+  for (const std::string& warning : warnings) out += wrapped("  " + warning, 4);
   return out;
 }
 
@@ -167,16 +159,14 @@ std::string json_report(const MeasurementReport& report) {
   json["schema_version"] = report_schema_version;
   json["program"] = "ferrowick";
   json["version"] = program_version;
-  json["label"] = nullptr;
-  json["measured_at"] = nullptr;
-  json["build"] = Json{{"type", text_or_null(report.build.type)},
-                       {"compiler", text_or_null(report.build.compiler)},
-                       {"compiler_version", text_or_null(report.build.compiler_version)}};
-  json["system"] = Json{
-      {"cpu_model", text_or_null(report.system.cpu_model)},
-      {"logical_cores", report.system.logical_cores > 0 ? Json(report.system.logical_cores) : Json(nullptr)},
-      {"kernel_release", text_or_null(report.system.kernel_release)}};
-  json["warmup_runs"] = parts.warmups.size() / static_cast<std::size_t>(std::max(report.processes, 1));
+  json["label"] = report.label ? Json(*report.label) : Json(nullptr);
+  json["measured_at"] = text_or_null(report.machine.measured_at);
+  json["build"] = build_json(report.build);
+  json["system"] = system_json(report.machine);
+  // Per process: of those that ran, when a stop request came before the last.
+  std::set<int> processes_run;
+  for (const RunRecord& record : report.records) processes_run.insert(record.process);
+  json["warmup_runs"] = parts.warmups.size() / std::max<std::size_t>(processes_run.size(), 1);
   json["runs_requested"] = report.runs_requested;
   json["interrupted"] = report.interrupted;
   json["processes"] = report.processes;
@@ -194,8 +184,8 @@ std::string json_report(const MeasurementReport& report) {
                          {"busy_threshold", busy_threshold},
                          {"busy_warning", summary.busy()}};
   const ProcessSpread spread = process_spread(report.records);
-  json["summary"]["between_processes"] = fraction_or_null(spread.between);
-  json["summary"]["within_processes"] = fraction_or_null(spread.within);
+  json["summary"]["between_processes"] = spread.between ? Json(*spread.between) : Json(nullptr);
+  json["summary"]["within_processes"] = spread.within ? Json(*spread.within) : Json(nullptr);
   json["workload"] = report.records.front().workload;
   json["workload_identical"] = runs_with_other_work(report.records).empty();
   // Bytes that are not UTF-8 (a processor name read from the system) are

@@ -10,6 +10,7 @@
 #include "cli/build_info.h"
 #include "cli/histogram.h"
 #include "cli/measuring.h"
+#include "cli/report_metadata.h"
 #include "platform/platform.h"
 
 namespace ferrowick::cli {
@@ -21,10 +22,11 @@ inline constexpr int report_schema_version = 1;
 struct MeasurementReport {
   std::span<const RunRecord> records;  // warm-ups first, in the order run; at least one timed run
   BuildInfo build;
-  platform::SystemFacts system;
+  MachineState machine{};
   int runs_requested = 0;
   bool interrupted = false;  // a stop request cut the series short
   int processes = 1;         // the runs were spread over this many processes
+  std::optional<std::string> label{};
 };
 
 // The runs, warm-ups among them, whose workload values differ from the first

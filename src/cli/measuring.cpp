@@ -45,8 +45,8 @@ std::string WorkloadValues::digest() const {
   return std::string(16 - digits, '0') + std::string(text, digits);
 }
 
-ProgressLine::ProgressLine(platform::Platform& platform, int total)
-    : platform_(platform), shown_(platform.stderr_is_terminal()), total_(total) {
+ProgressLine::ProgressLine(platform::Platform& platform, int total, std::string_view unit)
+    : platform_(platform), shown_(platform.stderr_is_terminal()), total_(total), unit_(unit) {
   if (shown_) start_ = platform_.monotonic_nanoseconds();
 }
 
@@ -56,9 +56,9 @@ void ProgressLine::show(int done, int warmups) {
   if (!shown_) return;
   const double elapsed = static_cast<double>(platform_.monotonic_nanoseconds() - start_) / 1e9;
   std::string text = "ferrowick: ";
-  text += done < warmups
-              ? "warm-up " + std::to_string(done + 1) + " of " + std::to_string(warmups)
-              : "run " + std::to_string(done - warmups + 1) + " of " + std::to_string(total_ - warmups);
+  text += done < warmups ? "warm-up " + std::to_string(done + 1) + " of " + std::to_string(warmups)
+                         : std::string(unit_) + " " + std::to_string(done - warmups + 1) + " of " +
+                               std::to_string(total_ - warmups);
   text += ", " + fixed_decimals(elapsed, 1) + " s elapsed";
   if (done > 0) text += ", about " + fixed_decimals(elapsed / done * (total_ - done), 1) + " s left";
   // One column short of the width: a line that fills it would wrap on

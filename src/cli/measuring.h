@@ -42,14 +42,15 @@ struct RunRecord {
 // console. A run-time error passes through.
 RunRecord run_from_startup_state(platform::Platform& platform, std::span<std::byte> pool_region);
 
-// One line on standard error, rewritten, saying how far a series has got,
-// never wider than the terminal; only when standard error is a terminal.
+// One line on standard error, rewritten, never wider than the terminal,
+// saying how far a series has got; only when standard error is a terminal.
+// Erased at the latest when it goes.
 class ProgressLine {
  public:
-  ProgressLine(platform::Platform& platform, int total);
+  // `unit` names what is counted ("run", "process").
+  ProgressLine(platform::Platform& platform, int total, std::string_view unit = "run");
   ProgressLine(const ProgressLine&) = delete;
   ProgressLine& operator=(const ProgressLine&) = delete;
-  // Erased however the series ends.
   ~ProgressLine();
   // `done` runs of all are over (the warm-ups first); the next one starts.
   void show(int done, int warmups);
@@ -61,6 +62,7 @@ class ProgressLine {
   platform::Platform& platform_;
   bool shown_;
   int total_;
+  std::string_view unit_;
   std::int64_t start_ = 0;
   std::size_t width_ = 0;
 };

@@ -4,10 +4,16 @@
 #include <map>
 #include <nlohmann/json.hpp>
 
+#include "cli/statistics.h"
+
 namespace ferrowick::cli {
 namespace {
 
 using nlohmann::json;
+
+// As a child ends after a stop request: 128 plus SIGINT or SIGTERM.
+constexpr int interrupted_status = 130;
+constexpr int terminated_status = 143;
 
 // One run record of a report, or nothing when a field is missing or of the
 // wrong kind.
@@ -23,8 +29,6 @@ std::optional<RunRecord> read_record(const json& run, bool warmup, int process) 
   return RunRecord{warmup, Single(static_cast<float>(classic->get<double>())),
                    nanoseconds->get<std::int64_t>(), workload->get<std::string>(), process};
 }
-
-std::string signal_or_status(const platform::ChildEnd& end) { return end.description; }
 
 }  // namespace
 
@@ -114,7 +118,15 @@ ProcessSpread process_spread(std::span<const RunRecord> records) {
   return spread;
 }
 
+std::string process_spread_text(const ProcessSpread& spread) {
+  const auto percent = [](std::optional<double> fraction) {
+    return fraction ? fixed_decimals(*fraction * 100, 2) + " %" : std::string("-");
+  };
+  return "spread of their means " + percent(spread.between) + ", within them " + percent(spread.within);
+}
+
 ProcessSeries run_in_processes(platform::Platform& platform, const MeasureOptions& options) {
+  using platform::StopRequest;
   ProcessSeries series;
   const std::vector<int> shares = runs_per_process(options.runs, options.processes);
   const std::string program = platform.own_executable();
@@ -128,48 +140,52 @@ ProcessSeries run_in_processes(platform::Platform& platform, const MeasureOption
     return series;
   };
   int done = 0;
-  for (std::size_t i = 0; i < shares.size() && !series.interrupted; ++i) {
-    // A stop asked for between two children: no other one starts.
-    if (platform.stop_request() != platform::StopRequest::None) {
-      series.interrupted = true;
-      break;
-    }
+  for (std::size_t i = 0; i < shares.size(); ++i) {
     const int number = static_cast<int>(i) + 1;
+    series.stopped = platform.stop_request();
+    if (series.stopped != StopRequest::None) break;
     progress.show(done, 0);
     done += shares[i];
     const platform::ChildStart started =
-        platform.start_child({program, child_arguments(options, shares[i]), std::nullopt});
+        platform.start_child({program, child_arguments(options, shares[i]), std::nullopt, true});
     if (!started.child) return failed(number, "did not start: " + started.error);
     const int child = *started.child;
     platform.close_child_input(child);
     // A signal while it runs: the child is asked to stop after its run in
-    // progress and to report what it finished, and no other one starts.
-    std::optional<int> ended;
-    while (!(ended = platform.wait_child())) {
-      // Other signals (a stop and continue, a resized window) only cut the
-      // wait short.
-      if (platform.stop_request() == platform::StopRequest::None) continue;
-      if (!series.interrupted) platform.interrupt_children();
-      series.interrupted = true;
+    // progress and to report what it finished.
+    StopRequest passed_on = StopRequest::None;
+    while (!platform.wait_child()) {
+      const StopRequest request = platform.stop_request();
+      if (passed_on != StopRequest::None) continue;
+      if (request == StopRequest::Interrupt) platform.interrupt_children();
+      if (request == StopRequest::Terminate) platform.terminate_children();
+      passed_on = request;
     }
     const platform::ChildEnd end = platform.child_end(child);
     const std::string errors = platform.child_error_output(child);
     if (!errors.empty()) platform.write_error_output(errors);
     const std::string output = platform.child_output(child);
+    // A child that stopped on request ends as after that signal, with the
+    // report of its finished runs, or nothing when it finished none; asked
+    // before it could take the request, the signal itself ended it.
+    const bool stop_status = end.kind == platform::ChildEnd::Kind::Exited &&
+                             (end.code == interrupted_status || end.code == terminated_status);
+    const bool stopped = passed_on != StopRequest::None || stop_status;
+    if (passed_on != StopRequest::None) {
+      series.stopped = passed_on;
+    } else if (stop_status) {
+      series.stopped = end.code == terminated_status ? StopRequest::Terminate : StopRequest::Interrupt;
+    }
+    if (stopped && output.empty()) break;
     ChildReport report = read_child_report(output, number);
-    // Output that is no report is what the child had to say (a run-time
-    // error's report): passed on where people read errors.
+    // Output that is no report is what the child had to say: passed on
+    // where people read errors.
     if (!report.error.empty() && !output.empty())
       platform.write_error_output(output.back() == '\n' ? output : output + "\n");
-    const bool stopped = series.interrupted || report.interrupted;
-    // A child asked to stop before it could take the request itself ends
-    // by it, with nothing written: it did no run.
-    if (series.interrupted && output.empty()) break;
-    if (!end.success() && !(stopped && report.error.empty())) return failed(number, signal_or_status(end));
+    if (!end.success() && !stopped) return failed(number, end.description);
     if (!report.error.empty()) return failed(number, "gave no report: " + report.error);
-    series.interrupted = stopped;
-    if (stopped) series.status = end.kind == platform::ChildEnd::Kind::Exited ? end.code : 0;
     for (RunRecord& record : report.records) series.records.push_back(std::move(record));
+    if (stopped) break;
   }
   progress.erase();
   return series;

@@ -30,7 +30,7 @@ struct ChildReport {
   bool interrupted = false;
   std::string error;  // empty when read
 };
-ChildReport read_child_report(std::string_view json, int process);
+ChildReport read_child_report(std::string_view text, int process);
 
 // The spread of the timed runs' times between and within processes, as
 // fractions of their mean: the standard deviation of the processes' mean
@@ -46,17 +46,17 @@ ProcessSpread process_spread(std::span<const RunRecord> records);
 // The series done by one child process after another, merged in the order
 // run, or how it failed. A child that fails or is killed ends the series:
 // the others are ended too.
+// A stop request (see Platform::catch_stop_requests) while a child runs is
+// passed to it: it stops after its run in progress and reports the runs it
+// finished; no other child starts.
 struct ProcessSeries {
   std::vector<RunRecord> records;
-  bool interrupted = false;
+  platform::StopRequest stopped = platform::StopRequest::None;
   std::string failure;  // "process 2 of 3 killed by signal 9 (Killed)"; empty on success
-  int status = 0;       // the exit status of the child a signal stopped
 };
 ProcessSeries run_in_processes(platform::Platform& platform, const MeasureOptions& options);
 
-// The measuring mode with options.processes above 1: the report of all
-// children's runs, then the end through platform.exit_process (status 255
-// after a failed child or other work, 130 or 143 when interrupted).
-int measure_in_processes(platform::Platform& platform, const MeasureOptions& options);
+// The spread as the text report words it.
+std::string process_spread_text(const ProcessSpread& spread);
 
 }  // namespace ferrowick::cli

@@ -45,6 +45,7 @@ class DiscardingPlatform final : public Platform {
   [[noreturn]] void exit_process(int status) override;
   std::int64_t monotonic_nanoseconds() override { return 0; }
   SystemFacts system_facts() override { return {}; }
+  std::string utc_time() override { return {}; }
   bool stderr_is_terminal() override { return false; }
   void write_error_output(std::string_view) override {}
   std::vector<int> allowed_cpus() override { return {}; }
@@ -60,6 +61,7 @@ class DiscardingPlatform final : public Platform {
   std::string child_error_output(int) override { return {}; }
   ChildEnd child_end(int) override { return {}; }
   void interrupt_children() override {}
+  void terminate_children() override {}
   void end_children() override {}
   WriteResult write_stream(StandardStream, std::string_view) override { return {}; }
   [[noreturn]] void end_by_broken_pipe() override;

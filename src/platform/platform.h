@@ -71,11 +71,25 @@ enum class MemoryGrant {
   NoStack,       // no room for the stack area ("Out of stack space")
 };
 
-// What a measurement report names about the machine it ran on.
+// What a measurement report names about the machine it ran on. Each fact is
+// empty where the system does not give it, never guessed.
 struct SystemFacts {
-  std::string cpu_model;       // empty when the system does not say
-  int logical_cores = 0;       // processors online; 0 when unknown
-  std::string kernel_release;  // empty when unknown
+  std::optional<std::string> cpu_model;
+  std::optional<int> logical_cores;     // processors online
+  std::optional<int> physical_cores;    // distinct cores among them
+  std::optional<bool> smt;              // simultaneous multithreading active
+  std::optional<std::string> governor;  // the frequency governor of the first CPU this process may use
+  std::optional<bool> boost;            // turbo or boost frequencies allowed
+  std::optional<std::int64_t> frequency_min_khz;  // of that CPU, as its governor may set it
+  std::optional<std::int64_t> frequency_max_khz;
+  std::optional<std::int64_t> frequency_current_khz;
+  std::optional<double> load_average;       // over the last minute, when asked
+  std::optional<std::string> allowed_cpus;  // the CPUs this process may run on, "0-3,6"
+  std::optional<int> allowed_cpu_count;
+  std::optional<int> address_randomisation;  // the kernel's setting: 0 off, 1 partial, 2 full
+  std::optional<std::string> kernel_release;
+  std::optional<std::string> c_library;   // "glibc 2.36"
+  std::optional<std::string> under_tool;  // "valgrind", "a tracer (process 812)"
 };
 
 // A program to start as a child process: by path (no search, no shell).
@@ -83,6 +97,10 @@ struct ChildSpec {
   std::string program;                 // the path run; own_executable() for this program
   std::vector<std::string> arguments;  // after the program's name
   std::optional<int> cpu;              // pinned to this CPU from before its first instruction
+  // SIGINT, SIGTERM and SIGHUP blocked from the start, so that a stop asked
+  // for while it starts waits until the program takes it (this program
+  // unblocks them in catch_stop_requests); else no signal is blocked.
+  bool hold_stop_signals = false;
 };
 
 // How a child process ended.
@@ -215,8 +233,10 @@ class Platform {
   // ---- the measuring mode (never used by the classic run) --------------
   // Nanoseconds from an arbitrary origin on a clock that never steps back.
   virtual std::int64_t monotonic_nanoseconds() = 0;
-  // Asked when a report is written, not at start-up.
+  // Asked when a series starts and when it ends, not at start-up.
   virtual SystemFacts system_facts() = 0;
+  // The time now in UTC, ISO 8601 to the second: "2026-12-25T10:00:00Z".
+  virtual std::string utc_time() = 0;
   virtual bool stderr_is_terminal() = 0;
   // Bytes exactly as given on standard error; errors ignored.
   virtual void write_error_output(std::string_view bytes) = 0;
@@ -254,11 +274,12 @@ class Platform {
   virtual std::string child_output(int child) = 0;
   virtual std::string child_error_output(int child) = 0;
   virtual ChildEnd child_end(int child) = 0;
-  // Asks every running child's process group to stop as after Ctrl-C.
+  // Asks every running child's process group to stop: SIGINT, as after
+  // Ctrl-C, or SIGTERM.
   virtual void interrupt_children() = 0;
+  virtual void terminate_children() = 0;
   // Kills every running child's process group and reaps the children.
   virtual void end_children() = 0;
-
   // ---- the measuring mode as a batch tool ------------------------------
   // The terminal is never taken over: these replace the classic run's break
   // setting and keyboard. A write that reports what became of it.

@@ -72,13 +72,14 @@ TEST(CommandLine, RefusesEachBadFormWithOneLineAndStatus2) {
       {{"--export-csv="}, "--export-csv '': no file name"},
       {{"--", "--runs", "3"}, "unexpected argument '--runs'"},
       {{"--runs", "3", "--", "x"}, "unexpected argument 'x'"},
-      // Arguments are shown with their control bytes escaped, and cut.
-      {{"--r\nx"}, "unknown option '--r\\nx'"},
-      {{"a\x1b[2J\t\x7f\xc2\x9b\\"}, "unexpected argument 'a\\x1B[2J\\t\\x7F\\xC2\\x9B\\\\'"},
-      {{"--runs", "\xc3\xa9"}, "--runs '\xc3\xa9': not a number" + range},
-      {{std::string_view("x\0y", 3)}, "unexpected argument 'x\\x00y'"},
-      {{long_text}, "unexpected argument '" + std::string(80, 'x') + "...'"},
-      {{cut_in_character}, "unexpected argument '" + std::string(79, 'x') + "...'"},
+      {{"--processes", "0"}, "--processes '0': must be at least 1" + range},
+      {{"--processes"}, "option '--processes' needs a value (P)"},
+      {{"--runs", "3", "--processes", "4"},
+       "option '--processes 4': more processes than the 3 runs (each process makes at least one)"},
+      {{"--processes=2", "--runs=1"},
+       "option '--processes 2': more processes than the 1 run (each process makes at least one)"},
+      {{"--label"}, "option '--label' needs a value (TEXT)"},
+      {{"--label", "a", "--label=b"}, "option '--label' given twice"},
       {{"--jobs"}, "option '--jobs' needs a value (N)"},
       {{"--jobs", "0"}, "--jobs '0': must be at least 1" + jobs_range},
       {{"--jobs", "two"}, "--jobs 'two': not a number" + jobs_range},
@@ -90,12 +91,13 @@ TEST(CommandLine, RefusesEachBadFormWithOneLineAndStatus2) {
       {{"--j", "2"}, "option '--j' is ambiguous; it could be '--jobs', '--json'"},
       {{"--jobs", "2", "--processes", "2"},
        "option '--processes' does not go with '--jobs' (each worker is one process)"},
-      {{"--processes", "0"}, "--processes '0': must be at least 1" + range},
-      {{"--processes"}, "option '--processes' needs a value (P)"},
-      {{"--runs", "3", "--processes", "4"},
-       "option '--processes 4': more processes than the 3 runs (each process makes at least one)"},
-      {{"--processes=2", "--runs=1"},
-       "option '--processes 2': more processes than the 1 run (each process makes at least one)"},
+      // Arguments are shown with their control bytes escaped, and cut.
+      {{"--r\nx"}, "unknown option '--r\\nx'"},
+      {{"a\x1b[2J\t\x7f\xc2\x9b\\"}, "unexpected argument 'a\\x1B[2J\\t\\x7F\\xC2\\x9B\\\\'"},
+      {{"--runs", "\xc3\xa9"}, "--runs '\xc3\xa9': not a number" + range},
+      {{std::string_view("x\0y", 3)}, "unexpected argument 'x\\x00y'"},
+      {{long_text}, "unexpected argument '" + std::string(80, 'x') + "...'"},
+      {{cut_in_character}, "unexpected argument '" + std::string(79, 'x') + "...'"},
   };
   for (const Refused& c : cases) {
     std::string shown;
@@ -129,7 +131,7 @@ TEST(CommandLine, HelpAndVersionWriteToStandardOutputAndEndWithStatus0) {
     std::string first_line;
   };
   const std::string version_line = "ferrowick " + std::string(program_version) + "\n";
-  const std::string usage_line = "Usage: ferrowick [--runs N] [--warmup K] [--json] [--export-json FILE]\n";
+  const std::string usage_line = "Usage: ferrowick [--runs N] [--warmup K] [--processes P] [--label TEXT]\n";
   const std::vector<Case> cases = {
       {{"--help"}, usage_line},
       {{"--runs", "3", "--help", "--bogus"}, usage_line},
@@ -157,7 +159,8 @@ TEST(CommandLine, ReadsTheMeasuringOptions) {
     int warmup_runs;
     bool json;
     std::string export_csv = {};
-    int processes = 0;  // 0: not checked
+    int processes = 0;  // 0: not looked at
+    std::optional<std::string> label = std::nullopt;
     int jobs = no_jobs;
   };
   const std::vector<Case> cases = {
@@ -174,17 +177,21 @@ TEST(CommandLine, ReadsTheMeasuringOptions) {
       {{"--"}, default_runs, 0, false},
       {{"--export-csv", "--runs"}, default_runs, 0, false, "--runs"},
       {{"--export-c=a=b.csv"}, default_runs, 0, false, "a=b.csv"},
-      {{"--jobs", "3"}, default_runs, 0, false, {}, 1, 3},
-      {{"--jobs=all", "--json"}, default_runs, 0, true, {}, 1, all_jobs},
-      {{"--runs", "2"}, 2, 0, false, {}, 1, no_jobs},
       // By default one process per two runs, at least one, at most 20.
       {{"--runs", "20"}, 20, 0, false, {}, 10},
+      {{"--runs=1"}, 1, 0, false, {}, 1},
       {{"--runs", "3"}, 3, 0, false, {}, 1},
+      {{"--runs", "7"}, 7, 0, false, {}, 3},
       {{"--runs", "10000"}, 10000, 0, false, {}, 20},
-      {{"--runs", "007"}, 7, 0, false, {}, 3},
       {{"--json"}, default_runs, 0, true, {}, 5},
       {{"--processes", "1"}, default_runs, 0, false, {}, 1},
       {{"--processes=6", "--runs", "6"}, 6, 0, false, {}, 6},
+      {{"--p", "3", "--runs", "7"}, 7, 0, false, {}, 3},
+      {{"--jobs", "3"}, default_runs, 0, false, {}, 1, std::nullopt, 3},
+      {{"--jobs=all", "--json"}, default_runs, 0, true, {}, 1, std::nullopt, all_jobs},
+      {{"--label", "--json"}, default_runs, 0, false, {}, 5, "--json"},  // any text, even an option's name
+      {{"--label=", "--json"}, default_runs, 0, true, {}, 5, ""},
+      {{"--lab=a=b c"}, default_runs, 0, false, {}, 5, "a=b c"},
   };
   for (const Case& c : cases) {
     const Command command = parse_arguments(c.arguments);
@@ -194,9 +201,10 @@ TEST(CommandLine, ReadsTheMeasuringOptions) {
     EXPECT_EQ(command.options.warmup_runs, c.warmup_runs);
     EXPECT_EQ(command.options.json, c.json);
     EXPECT_EQ(command.options.export_csv, c.export_csv);
-    if (c.processes > 0) {
+    if (c.processes != 0) {
       EXPECT_EQ(command.options.processes, c.processes);
     }
+    EXPECT_EQ(command.options.label, c.label);
     EXPECT_EQ(command.options.jobs, c.jobs);
   }
   EXPECT_EQ(parse_arguments({}).action, Action::Classic);

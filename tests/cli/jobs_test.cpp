@@ -298,8 +298,7 @@ TEST_F(ChildWorkers, AFailedWorkerEndsTheOthersAndIsTheOneNamed) {
 TEST_F(ChildWorkers, AStopRequestGoesOnToTheWorkersAndTheReportHasWhatTheyDid) {
   fake.child_script = {child(records(0, 100 * ms, 4)), child(records(0, 100 * ms, 2)),
                        child(records(0, 100 * ms, 2))};
-  fake.child_script[1].signal_while_waited = true;
-  fake.signal_stop = platform::StopRequest::Terminate;
+  fake.child_script[1].signal_while_waited = platform::StopRequest::Terminate;
   fake.allowed = {0, 1};
   MeasureOptions options;
   options.jobs = 2;

@@ -330,11 +330,13 @@ TEST_F(Measuring, ExportsAreRefusedBeforeAnyRunAndWrittenBesideTheReport) {
 }
 
 TEST(MeasurementReport, JsonHasEveryFigureAtFullPrecisionAndEscapesEveryControlByte) {
-  const std::vector<RunRecord> records = {{false, Single(0.0859375f), 80'123'456'789, {{1}}},
-                                          {false, Single(0.0f), 80'123'456'790, {{1}}},
-                                          {false, Single(0.0f), 80'123'456'795, {{1}}}};
-  const MeasurementReport report{
-      records, {"Debug", "GNU", "12.2.0"}, {"A \"B\" \\ C\tD\x1f", 0, "6.1"}, 3, false};
+  const std::vector<RunRecord> records = {{false, Single(0.0859375f), 80'123'456'789, "w"},
+                                          {false, Single(0.0f), 80'123'456'790, "w"},
+                                          {false, Single(0.0f), 80'123'456'795, "w"}};
+  MachineState machine;
+  machine.start.cpu_model = "A \"B\" \\ C\tD\x1f";
+  machine.start.kernel_release = "6.1";
+  const MeasurementReport report{records, {"Debug", "GNU", "12.2.0"}, machine, 3, false};
   const std::string json = json_report(report);
   EXPECT_NE(json.find(R"("cpu_model":"A \"B\" \\ C\tD\u001f")"), std::string::npos) << json;
   const auto parsed = nlohmann::json::parse(json);

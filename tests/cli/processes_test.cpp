@@ -6,27 +6,21 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
 
+#include "cli/command_line.h"
 #include "support/fake_platform.h"
 
 namespace ferrowick::cli {
 namespace {
 
-MeasureOptions spread(int runs, int warmups, bool json, int processes) {
-  MeasureOptions options;
-  options.runs = runs;
-  options.warmup_runs = warmups;
-  options.json = json;
-  options.processes = processes;
-  return options;
-}
-
 using platform::ChildEnd;
 using platform::FakeChild;
 using platform::FakeExit;
 using platform::FakePlatform;
+using platform::StopRequest;
 
 TEST(Processes, ShareTheRunsAsEquallyAsTheyDivide) {
   struct Case {
@@ -41,8 +35,17 @@ TEST(Processes, ShareTheRunsAsEquallyAsTheyDivide) {
   for (const Case& c : cases) EXPECT_EQ(runs_per_process(c.runs, c.processes), c.shares) << c.runs;
 }
 
+MeasureOptions spread_over(int runs, int warmup_runs, bool json, int processes) {
+  MeasureOptions options;
+  options.runs = runs;
+  options.warmup_runs = warmup_runs;
+  options.json = json;
+  options.processes = processes;
+  return options;
+}
+
 TEST(Processes, AChildIsAskedForItsShareAsOneProcessWithAJsonReport) {
-  MeasureOptions options = spread(12, 2, false, 3);
+  MeasureOptions options = spread_over(12, 2, false, 3);
   EXPECT_EQ(child_arguments(options, 4),
             (std::vector<std::string>{"--processes", "1", "--runs", "4", "--warmup", "2", "--json"}));
   options.warmup_runs = 0;
@@ -133,7 +136,7 @@ class ParentProcess : public testing::Test {
  protected:
   int measure(const MeasureOptions& options) {
     try {
-      measure_in_processes(fake, options);
+      cli::measure(fake, options);
     } catch (const FakeExit& exit) {
       return exit.status;
     }
@@ -151,12 +154,17 @@ class ParentProcess : public testing::Test {
 
 TEST_F(ParentProcess, StartsItselfOnceAProcessAndMergesTheirRunsInOrder) {
   fake.child_script = {reporting({1, 2}), reporting({3, 4}), reporting({5})};
-  EXPECT_EQ(measure(spread(5, 1, true, 3)), 0);
+  // Each with its warm-up run.
+  fake.child_script[0].output = report_json({1, 2}, {9});
+  fake.child_script[1].output = report_json({3, 4}, {9});
+  fake.child_script[2].output = report_json({5}, {9});
+  EXPECT_EQ(measure(spread_over(5, 1, true, 3)), 0);
   ASSERT_EQ(fake.started_children.size(), 3U);
   const int expected_runs[] = {2, 2, 1};
   for (std::size_t i = 0; i < 3; ++i) {
     EXPECT_EQ(fake.started_children[i].program, "/fake/ferrowick");
-    EXPECT_EQ(fake.started_children[i].arguments, child_arguments(spread(5, 1, true, 3), expected_runs[i]));
+    EXPECT_EQ(fake.started_children[i].arguments,
+              child_arguments(spread_over(5, 1, true, 3), expected_runs[i]));
   }
   // The merged report: five runs numbered in order, each with its process.
   for (int run = 1; run <= 5; ++run) {
@@ -166,6 +174,7 @@ TEST_F(ParentProcess, StartsItselfOnceAProcessAndMergesTheirRunsInOrder) {
     EXPECT_NE(fake.output.find(record), std::string::npos) << record << "\n" << fake.output;
   }
   EXPECT_NE(fake.output.find(R"("processes":3)"), std::string::npos);
+  EXPECT_NE(fake.output.find(R"("warmup_runs":1,)"), std::string::npos) << "per process";
   EXPECT_EQ(fake.error_output, "");
 }
 
@@ -192,7 +201,7 @@ TEST_F(ParentProcess, AFailedOrKilledChildEndsTheOthersWithStatus255) {
     FakePlatform fresh;
     fake = fresh;
     fake.child_script = {reporting({1, 2}), c.second, reporting({5, 6})};
-    EXPECT_EQ(measure(spread(6, 0, false, 3)), 255) << c.message;
+    EXPECT_EQ(measure(spread_over(6, 0, false, 3)), 255) << c.message;
     EXPECT_EQ(fake.error_output, c.message);
     EXPECT_EQ(fake.output, "") << "no report";
     EXPECT_EQ(fake.started_children.size(), 2U) << "the third was started";
@@ -208,14 +217,31 @@ TEST_F(ParentProcess, ASignalStopsTheChildAfterItsRunAndReportsWhatFinished) {
     FakePlatform fresh;
     fake = fresh;
     fake.child_script = {reporting({10, 20}), reporting({30}, status, true), reporting({50, 60})};
-    fake.child_script[1].signal_while_waited = true;
-    fake.signal_stop = status == 130 ? platform::StopRequest::Interrupt : platform::StopRequest::Terminate;
-    EXPECT_EQ(measure(spread(6, 0, true, 3)), status);
-    EXPECT_EQ(fake.child_interrupts, 1);
+    fake.child_script[0].output = report_json({10, 20}, {9});
+    fake.child_script[1].output = report_json({30}, {9}, true);
+    const StopRequest request = status == 130 ? StopRequest::Interrupt : StopRequest::Terminate;
+    fake.child_script[1].signal_while_waited = request;
+    EXPECT_EQ(measure(spread_over(6, 0, true, 3)), status);
+    // The signal passed on as it came.
+    EXPECT_EQ(fake.child_interrupts, status == 130 ? 1 : 0);
+    EXPECT_EQ(fake.child_terminations, status == 143 ? 1 : 0);
     EXPECT_EQ(fake.started_children.size(), 2U);
     EXPECT_NE(fake.output.find(R"({"run":3,"process":2)"), std::string::npos) << fake.output;
     EXPECT_EQ(fake.output.find(R"({"run":4)"), std::string::npos) << fake.output;
+    EXPECT_NE(fake.output.find(R"("warmup_runs":1,)"), std::string::npos) << "per process that ran";
   }
+}
+
+TEST_F(ParentProcess, AChildTheSignalEndsBeforeItCouldTakeTheRequestIsNoFailure) {
+  // Asked to stop while it was still starting: killed by SIGTERM itself,
+  // with no report. The first child's runs are reported, as after SIGTERM.
+  fake.child_script = {reporting({10, 20}), {"", "", {ChildEnd::Kind::Signalled, 15, "killed"}, ""}};
+  fake.child_script[1].signal_while_waited = StopRequest::Terminate;
+  EXPECT_EQ(measure(spread_over(4, 0, true, 2)), 143);
+  EXPECT_EQ(fake.error_output, "");
+  const nlohmann::json report = nlohmann::json::parse(fake.output);
+  EXPECT_EQ(report["runs"].size(), 2U);
+  EXPECT_EQ(report["interrupted"], true);
 }
 
 }  // namespace

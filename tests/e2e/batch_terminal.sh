@@ -38,7 +38,7 @@ status=$(final_status)
 header=$(head -n 1 "$WORK/report")
 ok=0
 [ "$status" = 130 ] && [ "$during" = "$(cat "$WORK/stty.before")" ] && restored && blank_screen &&
-  [[ "$header" =~ interrupted\ after\ [0-9]+\ of\ 500\ runs(\ in\ [0-9]+\ processes)?$ ]] && ok=1
+  [[ "$header" =~ interrupted\ after\ [0-9]+\ of\ 500\ runs$ ]] && ok=1
 row "Ctrl-C after a few runs" "status $status, '${header#*: }'" $ok
 
 start sh -c 'exec "$0" --runs 500 --json > "$1"' "$BIN" "$WORK/report"
@@ -64,7 +64,7 @@ row "SIGTERM during the series" "status $status, $(blank_screen && echo blank ||
 
 # ---- a divide fault in a run: one line, status 255, the progress line gone ---
 if [ -n "${INJECT_DIVIDE_FAULT:-}" ]; then
-  # In one process: the fault is delivered to the one doing the runs.
+  # One process: the fault is delivered to the process that runs the work.
   start sh -c 'exec "$0" --runs 500 --processes 1 > "$1"' "$BIN" "$WORK/report"
   until_shown "s left"
   "$INJECT_DIVIDE_FAULT" "$PID" || fail "the divide fault could not be delivered"

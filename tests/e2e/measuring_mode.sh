@@ -77,7 +77,7 @@ done
 
 # --- help, version, a refused argument ---------------------------------------
 "$BIN" --help > "$WORK/out" 2> "$WORK/err" || fail "--help: status $?"
-[ "$(head -n 1 "$WORK/out")" = "Usage: ferrowick [--runs N] [--warmup K] [--json] [--export-json FILE]" ] && [ ! -s "$WORK/err" ] ||
+[ "$(head -n 1 "$WORK/out")" = "Usage: ferrowick [--runs N] [--warmup K] [--processes P] [--label TEXT]" ] && [ ! -s "$WORK/err" ] ||
   fail "--help wrote: $(head -n 1 "$WORK/out")"
 [[ "$version" =~ ^ferrowick\ [0-9]+\.[0-9]+\.[0-9]+$ ]] || fail "--version wrote '$version'"
 status=0

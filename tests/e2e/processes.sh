@@ -2,14 +2,30 @@
 # runs by process and every process did the same work; a child killed in the
 # middle ends the whole series with status 255 and leaves nothing running.
 source "$(dirname "$0")/lib/tmux.bash"
+source "$(dirname "$0")/lib/table.bash"
+
+# first_child PID: the first child process of PID once one runs (waits up
+# to 10 s), or a failure.
+first_child() {
+  local child="" i
+  for ((i = 0; i < 1000; i++)); do
+    child=$(pgrep -P "$1" | head -n 1 || true)
+    [ -n "$child" ] && echo "$child" && return 0
+    sleep 0.01
+  done
+  fail "no child process of $1 appeared"
+}
 
 # --- three processes of two runs ---------------------------------------------
 status=0
 "$BIN" --processes 3 --runs 6 --json < /dev/null > "$WORK/json" 2> "$WORK/err" || status=$?
 [ "$status" = 0 ] && [ ! -s "$WORK/err" ] || fail "--processes 3: status $status, error '$(cat "$WORK/err")'"
-python3 - "$WORK/json" <<'PY' || fail "JSON report: see above"
+schema=$(dirname "$0")/../../docs/ferrowick-report.schema.json
+python3 - "$WORK/json" "$schema" <<'PY' || fail "JSON report: see above"
 import json, sys
+import jsonschema
 report = json.load(open(sys.argv[1]))
+jsonschema.validate(report, json.load(open(sys.argv[2])))
 runs = report["runs"]
 assert report["processes"] == 3 and len(runs) == 6, report
 assert [run["run"] for run in runs] == [1, 2, 3, 4, 5, 6], runs
@@ -20,25 +36,39 @@ summary = report["summary"]
 assert summary["between_processes"] >= 0 and summary["within_processes"] >= 0, summary
 PY
 
-# --- the text report shows both spreads ----------------------------------------
+# --- the text report shows both spreads --------------------------------------
 "$BIN" --processes 2 --runs 4 --warmup 1 < /dev/null > "$WORK/text" 2> "$WORK/err" || fail "text: status $?"
-grep -q "^ferrowick .*: 4 runs in 2 processes after 1 warm-up run in each$" "$WORK/text" ||
+grep -q "^ferrowick .*: 4 runs after 2 warm-up runs$" "$WORK/text" ||
   fail "header: $(head -n 1 "$WORK/text")"
-grep -Eq '^Processes: +[0-9.]+% between processes \(of their means\), [0-9.]+% within them$' "$WORK/text" ||
+grep -Eq '^Processes: +2; spread of their means [0-9.]+ %, within them [0-9.]+ %$' "$WORK/text" ||
   fail "no spread line in: $(cat "$WORK/text")"
+
+# --- SIGTERM while a child runs ------------------------------------------------
+# The child is asked to stop after its run in progress: its runs so far are
+# reported, no other child starts, and the parent ends as by SIGTERM.
+setsid "$BIN" --processes 3 --runs 300 --json < /dev/null > "$WORK/out" 2> "$WORK/err" &
+parent=$!
+first_child "$parent" > /dev/null
+sleep 0.3  # a few runs done
+kill -TERM "$parent"
+status=0
+wait "$parent" || status=$?
+[ "$status" = 143 ] || fail "after SIGTERM: status $status, error '$(cat "$WORK/err")'"
+python3 - "$WORK/out" <<'PY' || fail "interrupted report: see above"
+import json, sys
+report = json.load(open(sys.argv[1]))
+runs = report["runs"]
+assert report["interrupted"] is True and report["runs_requested"] == 300, report
+assert 1 <= len(runs) < 100 and {run["process"] for run in runs} == {1}, [run["process"] for run in runs]
+PY
+[ -z "$(ps -o pid=,args= -s "$parent" || true)" ] || fail "left running after SIGTERM"
 
 # --- a child killed mid-series ------------------------------------------------
 # In a session of its own, so that what is left of it can be found by the
 # session id.
 setsid "$BIN" --processes 3 --runs 300 --json < /dev/null > "$WORK/out" 2> "$WORK/err" &
 parent=$!
-child=""
-for _ in $(seq 1 200); do
-  child=$(pgrep -P "$parent" | head -n 1 || true)
-  [ -n "$child" ] && break
-  sleep 0.05
-done
-[ -n "$child" ] || fail "no child process appeared"
+child=$(first_child "$parent")
 kill -KILL "$child"
 status=0
 wait "$parent" || status=$?
@@ -47,4 +77,21 @@ wait "$parent" || status=$?
 grep -q "^ferrowick: process 1 of 3 killed by signal 9 (Killed)$" "$WORK/err" || fail "said: $(cat "$WORK/err")"
 left=$(ps -o pid=,args= -s "$parent" || true)
 [ -z "$left" ] || fail "still running in its session: $left"
+# --- Ctrl-Z stops the children too, fg continues them -------------------------
+# They lead process groups of their own, which the terminal does not stop.
+start sh -c 'exec "$0" --processes 2 --runs 20 > "$1"' "$BIN" "$WORK/report"
+child=$(first_child "$PID")
+keys C-z
+until_file "$WORK/stopped" || fail "Ctrl-Z did not stop the program"
+state=""
+for _ in $(seq 1 200); do
+  state=$(sed -n 's/^State:[[:space:]]*\([A-Z]\).*/\1/p' "/proc/$child/status" 2>/dev/null || true)
+  [ "$state" = T ] && break
+  sleep 0.01
+done
+[ "$state" = T ] || fail "the child went on while the program was stopped (state '$state')"
+touch "$WORK/resume"
+for _ in $(seq 1 30000); do [ -f "$WORK/status" ] && break; sleep 0.01; done
+[ "$(cat "$WORK/status" 2>/dev/null)" = 0 ] || fail "after fg: status '$(cat "$WORK/status" 2>/dev/null)'"
+grep -q "^Runs:             20$" "$WORK/report" || fail "after fg: no report of 20 runs"
 echo ok

@@ -4,6 +4,7 @@
 #include "platform/linux/child_processes.h"
 
 #include <gtest/gtest.h>
+#include <signal.h>
 
 #include <cstdlib>
 #include <iterator>
@@ -61,6 +62,22 @@ TEST(ChildProcesses, AStartThatCannotHappenIsNamed) {
   EXPECT_FALSE(absent_cpu.child);
   EXPECT_EQ(absent_cpu.error, "cannot run on CPU 1023: Invalid argument");
   EXPECT_FALSE(children.wait()) << "a failed start left a child to wait for";
+}
+
+TEST(ChildProcesses, AStopAskedForWhileTheChildStartsWaitsUntilItTakesIt) {
+  // Sent at once, before the program can have its handlers: held, then
+  // taken as a stop request after one run, with the report of that run.
+  ChildProcesses children;
+  ChildSpec spec = program({"--processes", "1", "--runs", "10000", "--json"});
+  spec.hold_stop_signals = true;
+  const ChildStart started = children.start(spec);
+  ASSERT_TRUE(started.child) << started.error;
+  children.signal_all(SIGINT);
+  while (!children.wait()) {
+  }
+  const ChildEnd end = children.end(*started.child);
+  EXPECT_EQ(end.description, "exited with status 130");
+  EXPECT_NE(children.output(*started.child).find("\"interrupted\":true"), std::string::npos);
 }
 
 TEST(ChildProcesses, EndingTheChildrenKillsThemAndReapsThem) {

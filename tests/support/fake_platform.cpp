@@ -195,11 +195,32 @@ std::int64_t FakePlatform::monotonic_nanoseconds() {
 }
 
 SystemFacts FakePlatform::system_facts() { return facts; }
-bool FakePlatform::stderr_is_terminal() { return stderr_terminal; }
-void FakePlatform::write_error_output(std::string_view bytes) { error_output.append(bytes); }
+std::string FakePlatform::utc_time() { return utc_now; }
 std::vector<int> FakePlatform::allowed_cpus() { return allowed; }
 CpuTopology FakePlatform::cpu_topology() { return topology; }
 bool FakePlatform::stdin_is_pipe() { return stdin_pipe; }
+
+SystemFacts FakePlatform::default_facts() {
+  SystemFacts facts;
+  facts.cpu_model = "Fake CPU @ 1.00GHz";
+  facts.logical_cores = 4;
+  facts.physical_cores = 4;
+  facts.smt = false;
+  facts.governor = "performance";
+  facts.boost = false;
+  facts.frequency_min_khz = 1'000'000;
+  facts.frequency_max_khz = 1'000'000;
+  facts.frequency_current_khz = 1'000'000;
+  facts.load_average = 0.0;
+  facts.allowed_cpus = "2";
+  facts.allowed_cpu_count = 1;
+  facts.address_randomisation = 2;
+  facts.kernel_release = "6.1.0-fake";
+  facts.c_library = "glibc 2.36";
+  return facts;
+}
+bool FakePlatform::stderr_is_terminal() { return stderr_terminal; }
+void FakePlatform::write_error_output(std::string_view bytes) { error_output.append(bytes); }
 
 std::string FakePlatform::own_executable() { return "/fake/ferrowick"; }
 
@@ -226,9 +247,9 @@ void FakePlatform::close_child_input(int child) {
 std::optional<int> FakePlatform::wait_child() {
   if (children_returned_ >= children_.size()) return std::nullopt;
   FakeChild& next = children_[children_returned_];
-  if (next.signal_while_waited) {
-    next.signal_while_waited = false;
-    stop = signal_stop;
+  if (next.signal_while_waited != StopRequest::None) {
+    stop = next.signal_while_waited;
+    next.signal_while_waited = StopRequest::None;
     return std::nullopt;
   }
   return static_cast<int>(children_returned_++);
@@ -251,6 +272,11 @@ ChildEnd FakePlatform::child_end(int child) { return children_.at(static_cast<st
 void FakePlatform::interrupt_children() {
   events.emplace_back("interrupt_children");
   ++child_interrupts;
+}
+
+void FakePlatform::terminate_children() {
+  events.emplace_back("terminate_children");
+  ++child_terminations;
 }
 
 void FakePlatform::end_children() {

@@ -28,9 +28,9 @@ struct FakeChild {
   std::string error_output;
   ChildEnd end;
   std::string start_error;
-  bool signal_while_waited = false;  // the first wait for it is cut short, as by a signal
+  // A signal asking to stop cuts the first wait for it short.
+  StopRequest signal_while_waited = StopRequest::None;
 };
-
 // The status a shell reports for a process that SIGPIPE ended; the fake's
 // end_by_broken_pipe throws it as a FakeExit.
 inline constexpr int broken_pipe_status = 141;
@@ -50,11 +50,12 @@ class FakePlatform final : public Platform {
   std::deque<std::uint8_t> input;             // redirected standard input
   std::deque<TimeOfDay> times;                // local_time readings; last one repeats
   std::deque<std::int64_t> monotonic_times;   // monotonic readings in ns; last one repeats
-  SystemFacts facts{"Fake CPU @ 1.00GHz", 4, "6.1.0-fake"};
-  bool stderr_terminal = false;
+  SystemFacts facts = default_facts();
+  std::string utc_now = "2026-12-25T10:00:00Z";
   std::vector<int> allowed{0, 1, 2, 3};  // the affinity mask
   CpuTopology topology;                  // none: the tree is missing
   bool stdin_pipe = false;
+  bool stderr_terminal = false;
   std::deque<FakeChild> child_script;  // the children to start, in order; none left: a failed start
   int stderr_width = 0;                // terminal_columns
   int stdout_width = 0;
@@ -63,8 +64,7 @@ class FakePlatform final : public Platform {
   // records nothing.
   WriteResult output_write;
   WriteResult error_write;
-  StopRequest stop = StopRequest::None;              // a test sets it to ask for a stop
-  StopRequest signal_stop = StopRequest::Interrupt;  // what a child's signal_while_waited asks
+  StopRequest stop = StopRequest::None;  // a test sets it to ask for a stop
   // Paths check_output_file refuses, with the reason; files written whole.
   std::map<std::string, std::string> refused_paths;
   std::map<std::string, std::string> files;
@@ -89,6 +89,10 @@ class FakePlatform final : public Platform {
   std::optional<int> exit_status;
   std::vector<ChildSpec> started_children;  // as start_child was asked, in order
   int child_interrupts = 0;                 // interrupt_children calls
+  int child_terminations = 0;               // terminate_children calls
+
+  // A quiet machine with every fact known, nothing to warn of.
+  static SystemFacts default_facts();
   bool stop_requests_caught = false;
   int failed_writes = 0;           // write_stream calls that output_write or error_write failed
   std::size_t progress_width = 0;  // as last noted
@@ -130,10 +134,11 @@ class FakePlatform final : public Platform {
   [[noreturn]] void exit_process(int status) override;
   std::int64_t monotonic_nanoseconds() override;
   SystemFacts system_facts() override;
-  bool stderr_is_terminal() override;
+  std::string utc_time() override;
   std::vector<int> allowed_cpus() override;
   CpuTopology cpu_topology() override;
   bool stdin_is_pipe() override;
+  bool stderr_is_terminal() override;
   void write_error_output(std::string_view bytes) override;
   std::string own_executable() override;
   ChildStart start_child(const ChildSpec& spec) override;
@@ -145,6 +150,7 @@ class FakePlatform final : public Platform {
   std::string child_error_output(int child) override;
   ChildEnd child_end(int child) override;
   void interrupt_children() override;
+  void terminate_children() override;
   void end_children() override;
   WriteResult write_stream(StandardStream stream, std::string_view bytes) override;
   [[noreturn]] void end_by_broken_pipe() override;

@@ -109,6 +109,12 @@ void install_unless_ignored(int sig, void (*handler)(int)) {
 void LinuxPlatform::catch_stop_requests() {
   for (const int sig : stop_signals) install_unless_ignored(sig, on_stop_request);
   install_unless_ignored(SIGQUIT, on_immediate_end);
+  // A child of --processes starts with them held (ChildSpec), so that a
+  // request sent before the handlers were in place waits for them.
+  sigset_t held;
+  sigemptyset(&held);
+  for (const int sig : stop_signals) sigaddset(&held, sig);
+  (void)::sigprocmask(SIG_UNBLOCK, &held, nullptr);
 }
 
 StopRequest LinuxPlatform::stop_request() {

@@ -13,6 +13,7 @@
 #include <cstring>
 
 #include "platform/linux/linux_platform.h"
+#include "platform/linux/signal_handling.h"
 #include "platform/linux/sys_io.h"
 
 namespace ferrowick::platform {
@@ -33,8 +34,8 @@ void close_fd(int& fd) {
 
 // From fork to execv only async-signal-safe calls: the argument vector and
 // the CPU set are built before the fork.
-[[noreturn]] void run_child(const char* program, char* const* argv, const cpu_set_t* cpus, pid_t parent,
-                            const int (&ends)[3], int status_fd) {
+[[noreturn]] void run_child(const char* program, char* const* argv, const cpu_set_t* cpus,
+                            const sigset_t& mask, pid_t parent, const int (&ends)[3], int status_fd) {
   const auto fail = [status_fd](Stage stage) {
     const StartFailure failure{static_cast<int>(stage), errno};
     // Nothing more can be done when even this fails: the parent sees the status.
@@ -46,9 +47,7 @@ void close_fd(int& fd) {
   (void)::prctl(PR_SET_PDEATHSIG, SIGKILL);
   if (::getppid() != parent) ::_exit(127);
   (void)::setpgid(0, 0);
-  sigset_t none;
-  (void)::sigemptyset(&none);
-  (void)::sigprocmask(SIG_SETMASK, &none, nullptr);
+  (void)::sigprocmask(SIG_SETMASK, &mask, nullptr);
   if (cpus != nullptr && ::sched_setaffinity(0, sizeof *cpus, cpus) != 0) fail(Stage::Pin);
   // Out of the way of 0-2 first, in case a pipe got one of them.
   int moved[3];
@@ -82,6 +81,7 @@ ChildStart ChildProcesses::start(const ChildSpec& spec) {
   words.push_back(spec.program);
   words.insert(words.end(), spec.arguments.begin(), spec.arguments.end());
   std::vector<char*> argv;
+  argv.reserve(words.size() + 1);
   for (std::string& word : words) argv.push_back(word.data());
   argv.push_back(nullptr);
   cpu_set_t cpus;
@@ -108,6 +108,11 @@ ChildStart ChildProcesses::start(const ChildSpec& spec) {
     close_all();
     return {std::nullopt, "cannot make a pipe: " + reason};
   }
+  sigset_t mask;
+  (void)::sigemptyset(&mask);
+  if (spec.hold_stop_signals) {
+    for (const int sig : {SIGINT, SIGTERM, SIGHUP}) (void)::sigaddset(&mask, sig);
+  }
   const pid_t parent = ::getpid();
   const pid_t pid = ::fork();
   if (pid < 0) {
@@ -117,10 +122,11 @@ ChildStart ChildProcesses::start(const ChildSpec& spec) {
   }
   if (pid == 0) {
     const int ends[3] = {input[0], output[1], errors[1]};
-    run_child(spec.program.c_str(), argv.data(), spec.cpu ? &cpus : nullptr, parent, ends, status[1]);
+    run_child(spec.program.c_str(), argv.data(), spec.cpu ? &cpus : nullptr, mask, parent, ends, status[1]);
   }
   // Also here, so that the group exists before anyone signals it.
   (void)::setpgid(pid, pid);
+  signals::note_child_group(pid);
   close_fd(input[0]);
   close_fd(output[1]);
   close_fd(errors[1]);
@@ -134,6 +140,7 @@ ChildStart ChildProcesses::start(const ChildSpec& spec) {
     int ignored = 0;
     while (::waitpid(pid, &ignored, 0) < 0 && errno == EINTR) {
     }
+    signals::forget_child_group(pid);
     const std::string reason = std::strerror(failure.error);
     if (failure.stage == static_cast<int>(Stage::Pin))
       return {std::nullopt, "cannot run on CPU " + std::to_string(*spec.cpu) + ": " + reason};
@@ -173,13 +180,14 @@ std::optional<int> ChildProcesses::wait() {
   }
 }
 
-bool ChildProcesses::wait_output(int child, std::size_t bytes) {
-  if (child < 0 || static_cast<std::size_t>(child) >= children_.size()) return false;
+ChildProcesses::OutputWait ChildProcesses::wait_output(int child, std::size_t bytes) {
+  if (child < 0 || static_cast<std::size_t>(child) >= children_.size()) return OutputWait::Ended;
   const Child& watched = children_[static_cast<std::size_t>(child)];
   while (watched.output_text.size() < bytes) {
-    if (watched.output < 0 || !read_some_output()) return false;
+    if (watched.output < 0) return OutputWait::Ended;
+    if (!read_some_output()) return watched.output < 0 ? OutputWait::Ended : OutputWait::Interrupted;
   }
-  return true;
+  return OutputWait::Arrived;
 }
 
 bool ChildProcesses::read_some_output() {
@@ -218,6 +226,7 @@ void ChildProcesses::reap(Child& child) {
     got = ::wait4(child.pid, &status, 0, &usage);
   } while (got < 0 && errno == EINTR);
   child.reaped = true;
+  signals::forget_child_group(child.pid);
   close_fd(child.input);
   if (got < 0) {
     // Reaped by someone else (SIGCHLD ignored): the status is lost.
@@ -276,12 +285,19 @@ bool LinuxPlatform::send_to_child(int child, std::string_view bytes) { return ch
 void LinuxPlatform::close_child_input(int child) { children_.close_input(child); }
 std::optional<int> LinuxPlatform::wait_child() { return children_.wait(); }
 bool LinuxPlatform::wait_child_output(int child, std::size_t bytes) {
-  return children_.wait_output(child, bytes);
+  // Other signals (a resized window, a stop and continue) only cut the wait
+  // short.
+  for (;;) {
+    const ChildProcesses::OutputWait got = children_.wait_output(child, bytes);
+    if (got != ChildProcesses::OutputWait::Interrupted) return got == ChildProcesses::OutputWait::Arrived;
+    if (stop_request() != StopRequest::None) return false;
+  }
 }
 std::string LinuxPlatform::child_output(int child) { return children_.output(child); }
 std::string LinuxPlatform::child_error_output(int child) { return children_.error_output(child); }
 ChildEnd LinuxPlatform::child_end(int child) { return children_.end(child); }
 void LinuxPlatform::interrupt_children() { children_.signal_all(SIGINT); }
+void LinuxPlatform::terminate_children() { children_.signal_all(SIGTERM); }
 void LinuxPlatform::end_children() { children_.end_all(); }
 
 }  // namespace ferrowick::platform

@@ -26,7 +26,10 @@ class ChildProcesses {
   bool send(int child, std::string_view bytes);
   void close_input(int child);
   std::optional<int> wait();
-  bool wait_output(int child, std::size_t bytes);
+  // Until the child's standard output holds `bytes`, it ends, or a signal
+  // cuts the wait.
+  enum class OutputWait { Arrived, Ended, Interrupted };
+  OutputWait wait_output(int child, std::size_t bytes);
   [[nodiscard]] std::string output(int child) const;
   [[nodiscard]] std::string error_output(int child) const;
   [[nodiscard]] ChildEnd end(int child) const;

@@ -93,11 +93,12 @@ class LinuxPlatform final : public Platform {
 
   std::int64_t monotonic_nanoseconds() override;
   SystemFacts system_facts() override;
-  bool stderr_is_terminal() override;
-  void write_error_output(std::string_view bytes) override;
+  std::string utc_time() override;
   std::vector<int> allowed_cpus() override;
   CpuTopology cpu_topology() override;
   bool stdin_is_pipe() override;
+  bool stderr_is_terminal() override;
+  void write_error_output(std::string_view bytes) override;
 
   // In child_processes.cpp.
   std::string own_executable() override;
@@ -110,8 +111,8 @@ class LinuxPlatform final : public Platform {
   std::string child_error_output(int child) override;
   ChildEnd child_end(int child) override;
   void interrupt_children() override;
+  void terminate_children() override;
   void end_children() override;
-
   // In batch_signals.cpp and batch_output.cpp.
   WriteResult write_stream(StandardStream stream, std::string_view bytes) override;
   [[noreturn]] void end_by_broken_pipe() override;
@@ -139,8 +140,8 @@ class LinuxPlatform final : public Platform {
   KeyDecoder decoder_;
   bool keyboard_gone_ = false;
   bool input_ended_ = false;
-  std::optional<CpuTopology> topology_;
   ChildProcesses children_;
+  std::optional<CpuTopology> topology_;
 };
 
 }  // namespace ferrowick::platform

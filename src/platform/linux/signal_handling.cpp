@@ -3,9 +3,9 @@
 // A handler may run between any two instructions of the program, so the
 // code it runs (everything marked async-signal-safe below, and the handlers
 // themselves) keeps to these calls and nothing else:
-//   write, raise, sigaction, sigemptyset, sigaddset, sigprocmask, tcsetattr,
-//   tcgetpgrp, getpgrp, and loads and stores of lock-free atomics; errno is
-//   saved and restored by every handler that returns.
+//   write, raise, kill, sigaction, sigemptyset, sigaddset, sigprocmask,
+//   tcsetattr, tcgetpgrp, getpgrp, and loads and stores of lock-free atomics;
+//   errno is saved and restored by every handler that returns.
 // No allocation, no locks, no C++ streams, no exceptions, no jumps. The one
 // exception is a divide fault inside run_trapping_divide_faults, which is
 // synchronous and ends in the program's own ending code (see there).
@@ -61,7 +61,29 @@ void write_direct(std::string_view bytes) noexcept {
   }
 }
 
+// Async-signal-safe: the signal to every child process group noted.
+void signal_child_groups(int sig) noexcept {
+  for (const std::atomic<int>& group : session.child_groups) {
+    const int found = group.load();
+    if (found > 0) (void)::kill(-found, sig);
+  }
+}
+
 }  // namespace
+
+void note_child_group(pid_t group) {
+  for (std::atomic<int>& slot : session.child_groups) {
+    int free = 0;
+    if (slot.compare_exchange_strong(free, group)) return;
+  }
+}
+
+void forget_child_group(pid_t group) {
+  for (std::atomic<int>& slot : session.child_groups) {
+    int found = group;
+    if (slot.compare_exchange_strong(found, 0)) return;
+  }
+}
 
 // Whether this process may change the terminal on fd: only while it is in
 // the foreground. In the background the shell owns the terminal (and has put
@@ -137,9 +159,13 @@ extern "C" void on_ending_signal(int sig) {
 extern "C" void on_stop_signal(int sig) {
   const int saved_errno = errno;
   if (session.given_back.load() == 0) give_terminal_back();
+  // The children lead groups of their own, which the terminal's job control
+  // does not reach: they stop and continue with this process.
+  signal_child_groups(SIGSTOP);
   set_default_action(sig);
   unblock(sig);
   (void)::raise(sig);  // stops here until SIGCONT
+  signal_child_groups(SIGCONT);
   const struct sigaction again = disposition(on_stop_signal, SA_RESTART);
   (void)::sigaction(sig, &again, nullptr);
   resume_raw_mode();
@@ -151,6 +177,7 @@ extern "C" void on_stop_signal(int sig) {
 // Also after SIGSTOP, which no handler sees.
 extern "C" void on_continue_signal(int) {
   const int saved_errno = errno;
+  signal_child_groups(SIGCONT);
   resume_raw_mode();
   session.continue_pending.store(1);
   wake_waiter();

@@ -9,6 +9,7 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <array>
 #include <atomic>
 #include <exception>
 
@@ -32,6 +33,9 @@ struct Session {
   bool divide_saved = false;
   std::terminate_handler previous_terminate = nullptr;
   bool installed = false;  // handlers, pipe and terminate handler are in place
+  // The process groups of the running children (0: a free slot), stopped
+  // and continued with this process.
+  std::array<std::atomic<int>, 1024> child_groups{};
 };
 
 extern Session session;
@@ -45,6 +49,11 @@ bool owns_terminal(int fd) noexcept;
 // actions, so that a signal the parent ignores stays ignored. SIGPIPE is
 // ignored: write errors are not the program's errors.
 void install_handlers();
+
+// A child's process group, from its start until it is reaped. A group that
+// finds no free slot among the 1024 is not stopped with this process.
+void note_child_group(pid_t group);
+void forget_child_group(pid_t group);
 
 // Empties the wake pipe after the flags it woke a wait for were read.
 void drain_wake_pipe();

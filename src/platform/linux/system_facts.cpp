@@ -5,11 +5,11 @@
 #include <unistd.h>
 
 #include <array>
-#include <fstream>
-#include <sstream>
+#include <ctime>
 
 #include "platform/linux/linux_platform.h"
 #include "platform/linux/sys_io.h"
+#include "platform/linux/system_tree.h"
 
 namespace ferrowick::platform {
 namespace {
@@ -19,14 +19,6 @@ std::string_view trimmed(std::string_view text) {
   if (first == std::string_view::npos) return {};
   const auto last = text.find_last_not_of(" \t\r");
   return text.substr(first, last - first + 1);
-}
-
-std::string read_file(const char* path) {
-  std::ifstream file(path);
-  if (!file) return {};
-  std::ostringstream text;
-  text << file.rdbuf();
-  return text.str();
 }
 
 }  // namespace
@@ -59,17 +51,32 @@ std::int64_t LinuxPlatform::monotonic_nanoseconds() {
 }
 
 SystemFacts LinuxPlatform::system_facts() {
-  SystemFacts facts;
+  SystemFacts facts = read_system_tree("/");
   utsname names{};
   const bool named = ::uname(&names) == 0;
-  if (named) facts.kernel_release = names.release;
-  facts.cpu_model = cpu_model_from_cpuinfo(read_file("/proc/cpuinfo"));
+  if (!facts.kernel_release && named) facts.kernel_release = names.release;
   // Where the kernel names no model (many Arm and s390x systems), the
   // architecture is still more than nothing.
-  if (facts.cpu_model.empty() && named) facts.cpu_model = names.machine;
-  const long online = ::sysconf(_SC_NPROCESSORS_ONLN);
-  facts.logical_cores = online > 0 ? static_cast<int>(online) : 0;
+  if (!facts.cpu_model && named) facts.cpu_model = names.machine;
+  if (!facts.logical_cores) {
+    const long online = ::sysconf(_SC_NPROCESSORS_ONLN);
+    if (online > 0) facts.logical_cores = static_cast<int>(online);
+  }
+#ifdef _CS_GNU_LIBC_VERSION
+  char version[64] = "";
+  const std::size_t length = ::confstr(_CS_GNU_LIBC_VERSION, version, sizeof version);
+  if (length > 0 && length <= sizeof version) facts.c_library = version;
+#endif
   return facts;
+}
+
+std::string LinuxPlatform::utc_time() {
+  const std::time_t now = std::time(nullptr);
+  std::tm parts{};
+  char text[32] = "";
+  if (::gmtime_r(&now, &parts) == nullptr) return {};
+  (void)std::strftime(text, sizeof text, "%Y-%m-%dT%H:%M:%SZ", &parts);
+  return text;
 }
 
 bool LinuxPlatform::stderr_is_terminal() { return ::isatty(STDERR_FILENO) == 1; }

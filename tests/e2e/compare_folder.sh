@@ -1,0 +1,46 @@
+# Results from several machines collected in one folder, then compared, as
+# the README shows for a fleet: here the "machines" are runs of this binary,
+# each writing its report, labelled with its name, into the folder; a
+# damaged report is refused by name.
+source "$(dirname "$0")/lib/tmux.bash"
+
+mkdir "$WORK/results"
+for host in alpha beta gamma; do
+  "$BIN" --runs 2 --processes 1 --label "$host" --json < /dev/null > "$WORK/results/$host.json" ||
+    fail "$host: status $?"
+done
+
+# --- the table: three rows by median, the first file the base ----------------
+status=0
+"$BIN" compare "$WORK"/results/*.json < /dev/null > "$WORK/out" 2> "$WORK/err" || status=$?
+[ "$status" = 0 ] && [ ! -s "$WORK/err" ] || fail "compare: status $status, error '$(cat "$WORK/err")'"
+grep -q "^ferrowick .*: 3 results against the base $WORK/results/alpha.json$" "$WORK/out" ||
+  fail "header: $(head -n 1 "$WORK/out")"
+[ "$(grep -c "^[* ] $WORK/results/[a-z]*\.json " "$WORK/out")" = 3 ] || fail "not three rows: $(cat "$WORK/out")"
+grep -q "^\* $WORK/results/alpha.json  alpha .*  base$" "$WORK/out" || fail "base not marked: $(cat "$WORK/out")"
+
+# --- the same as JSON ------------------------------------------------------------
+"$BIN" compare --json "$WORK"/results/*.json > "$WORK/json" || fail "compare --json: status $?"
+python3 - "$WORK/json" "$WORK/results" <<'PY' || fail "comparison JSON: see above"
+import json, sys
+comparison, folder = json.load(open(sys.argv[1])), sys.argv[2]
+rows = comparison["results"]
+assert comparison["type"] == "comparison" and comparison["base"] == folder + "/alpha.json", comparison
+assert sorted(row["name"] for row in rows) == [folder + "/" + h + ".json" for h in ("alpha", "beta", "gamma")]
+medians = [row["median"] for row in rows]
+assert medians == sorted(medians), medians
+assert [row["base"] for row in rows].count(True) == 1
+for row in rows:
+    assert row["runs"] == 2 and row["processes"] == 1 and row["workload"] == "25c7388a9eef0d85", row
+    assert row["name"] == folder + "/" + row["label"] + ".json", row
+    assert row["verdict"] in ("base", "faster", "slower", "no significant difference"), row
+PY
+
+# --- a report cut short: refused by name and place, nothing else written -------
+head -c 100 "$WORK/results/beta.json" > "$WORK/results/delta.json"
+status=0
+"$BIN" compare "$WORK"/results/*.json > "$WORK/out" 2> "$WORK/err" || status=$?
+[ "$status" = 2 ] && [ ! -s "$WORK/out" ] || fail "damaged report: status $status, output '$(cat "$WORK/out")'"
+[ "$(cat "$WORK/err")" = "ferrowick: $WORK/results/delta.json:1:101: not valid JSON: it ends early (byte 101)" ] ||
+  fail "damaged report said '$(cat "$WORK/err")'"
+echo ok

@@ -1,0 +1,140 @@
+// The machine's facts read from a fake /proc and /sys tree: each fact where
+// the tree gives it, nothing where it does not.
+#include "platform/linux/system_tree.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <random>
+#include <string>
+
+namespace ferrowick::platform {
+namespace {
+
+class FakeTree {
+ public:
+  explicit FakeTree(const std::map<std::string, std::string>& files)
+      : root_(std::filesystem::temp_directory_path() /
+              ("ferrowick-tree-" + std::to_string(std::random_device{}()))) {
+    for (const auto& [path, text] : files) {
+      const std::filesystem::path file = root_ / path;
+      std::filesystem::create_directories(file.parent_path());
+      std::ofstream(file) << text;
+    }
+    std::filesystem::create_directories(root_);
+  }
+  ~FakeTree() { std::filesystem::remove_all(root_); }
+  FakeTree(const FakeTree&) = delete;
+  FakeTree& operator=(const FakeTree&) = delete;
+  [[nodiscard]] std::string root() const { return root_.string(); }
+
+ private:
+  std::filesystem::path root_;
+};
+
+std::map<std::string, std::string> topology(const std::vector<std::pair<int, int>>& package_and_core) {
+  std::map<std::string, std::string> files;
+  for (std::size_t cpu = 0; cpu < package_and_core.size(); ++cpu) {
+    const std::string dir = "sys/devices/system/cpu/cpu" + std::to_string(cpu) + "/topology/";
+    files[dir + "physical_package_id"] = std::to_string(package_and_core[cpu].first) + "\n";
+    files[dir + "core_id"] = std::to_string(package_and_core[cpu].second) + "\n";
+  }
+  return files;
+}
+
+TEST(SystemTree, EveryFactTheTreeGives) {
+  std::map<std::string, std::string> files = topology({{0, 0}, {0, 0}, {0, 1}, {0, 1}});
+  files["proc/cpuinfo"] = "processor\t: 0\nmodel name\t: Test CPU 3000\n";
+  files["sys/devices/system/cpu/online"] = "0-3\n";
+  files["sys/devices/system/cpu/cpu2/cpufreq/scaling_governor"] = "powersave\n";
+  files["sys/devices/system/cpu/cpu2/cpufreq/scaling_min_freq"] = "800000\n";
+  files["sys/devices/system/cpu/cpu2/cpufreq/scaling_max_freq"] = "3600000\n";
+  files["sys/devices/system/cpu/cpu2/cpufreq/scaling_cur_freq"] = "2400123\n";
+  files["sys/devices/system/cpu/cpu0/cpufreq/scaling_governor"] = "performance\n";  // not the first allowed
+  files["sys/devices/system/cpu/cpufreq/boost"] = "1\n";
+  files["proc/self/status"] = "Name:\tferrowick\nTracerPid:\t0\nCpus_allowed_list:\t2-3\n";
+  files["proc/loadavg"] = "1.50 1.00 0.50 2/100 1234\n";
+  files["proc/sys/kernel/randomize_va_space"] = "2\n";
+  files["proc/sys/kernel/osrelease"] = "6.1.0-test\n";
+  const FakeTree tree(files);
+  const SystemFacts facts = read_system_tree(tree.root());
+  EXPECT_EQ(facts.cpu_model, "Test CPU 3000");
+  EXPECT_EQ(facts.logical_cores, 4);
+  EXPECT_EQ(facts.physical_cores, 2);
+  EXPECT_EQ(facts.smt, true) << "two CPUs per core where the kernel does not say";
+  EXPECT_EQ(facts.governor, "powersave");
+  EXPECT_EQ(facts.frequency_min_khz, 800'000);
+  EXPECT_EQ(facts.frequency_max_khz, 3'600'000);
+  EXPECT_EQ(facts.frequency_current_khz, 2'400'123);
+  EXPECT_EQ(facts.boost, true);
+  EXPECT_EQ(facts.allowed_cpus, "2-3");
+  EXPECT_EQ(facts.allowed_cpu_count, 2);
+  EXPECT_EQ(facts.load_average, 1.5);
+  EXPECT_EQ(facts.address_randomisation, 2);
+  EXPECT_EQ(facts.kernel_release, "6.1.0-test");
+  EXPECT_EQ(facts.under_tool, std::nullopt);
+  EXPECT_EQ(facts.c_library, std::nullopt) << "no file tells it";
+}
+
+TEST(SystemTree, NothingGuessedFromAnEmptyTree) {
+  const FakeTree tree({});
+  const SystemFacts facts = read_system_tree(tree.root());
+  EXPECT_FALSE(facts.cpu_model || facts.logical_cores || facts.physical_cores || facts.smt ||
+               facts.governor || facts.boost || facts.frequency_min_khz || facts.frequency_max_khz ||
+               facts.frequency_current_khz || facts.load_average || facts.allowed_cpus ||
+               facts.allowed_cpu_count || facts.address_randomisation || facts.kernel_release ||
+               facts.under_tool);
+}
+
+TEST(SystemTree, TheKernelsOwnWordsWinAndToolsAreSeen) {
+  std::map<std::string, std::string> files = topology({{0, 0}, {1, 0}});
+  files["sys/devices/system/cpu/online"] = "0-1\n";
+  files["sys/devices/system/cpu/smt/active"] = "0\n";
+  files["sys/devices/system/cpu/intel_pstate/no_turbo"] = "1\n";
+  files["proc/self/status"] = "TracerPid:\t812\nCpus_allowed_list:\t0-1\n";
+  files["proc/loadavg"] = "garbage\n";
+  const FakeTree traced(files);
+  SystemFacts facts = read_system_tree(traced.root());
+  EXPECT_EQ(facts.physical_cores, 2) << "two packages of one core each";
+  EXPECT_EQ(facts.smt, false);
+  EXPECT_EQ(facts.boost, false) << "no_turbo 1 is boost off";
+  EXPECT_EQ(facts.under_tool, "a tracer (process 812)");
+  EXPECT_EQ(facts.load_average, std::nullopt);
+
+  files["proc/self/maps"] =
+      "4000000-4001000 r-xp 00000000 08:01 1 /usr/libexec/valgrind/vgpreload_memcheck-amd64-linux.so\n";
+  const FakeTree under_valgrind(files);
+  facts = read_system_tree(under_valgrind.root());
+  EXPECT_EQ(facts.under_tool, "valgrind");
+
+  files.erase("proc/self/maps");
+  files["proc/self/status"] = "Name:\tqemu-aarch64\nTracerPid:\t0\n";
+  const FakeTree emulated(files);
+  EXPECT_EQ(read_system_tree(emulated.root()).under_tool, "the emulator qemu-aarch64");
+}
+
+TEST(SystemTree, CpuListsInTheKernelsForm) {
+  struct Case {
+    std::string list;
+    std::optional<int> count;
+    std::optional<int> first;
+  };
+  const Case cases[] = {
+      {"0", 1, 0},
+      {"0-14", 15, 0},
+      {"2-3,6,8-9\n", 5, 2},
+      {"", std::nullopt, std::nullopt},
+      {"3-1", std::nullopt, std::nullopt},
+      {"0,a", std::nullopt, std::nullopt},
+      {"1-", std::nullopt, std::nullopt},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(cpu_list_count(c.list), c.count) << c.list;
+    EXPECT_EQ(cpu_list_first(c.list), c.first) << c.list;
+  }
+}
+
+}  // namespace
+}  // namespace ferrowick::platform
