@@ -149,7 +149,10 @@ int measure(platform::Platform& platform, const MeasureOptions& options, const R
     return run.record;
   };
 
-  MachineState machine{platform.system_facts(), {}, platform.utc_time()};
+  // A worker of --jobs reports its runs only: the parent describes the
+  // machine, and the worker stays small.
+  MachineState machine;
+  if (!options.worker) machine = {platform.system_facts(), {}, platform.utc_time()};
   platform.catch_stop_requests();
   Series series;
   if (options.processes > 1) {
