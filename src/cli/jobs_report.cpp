@@ -221,6 +221,15 @@ std::string jobs_text_report(const JobsReport& report) {
   row("Workload:",
       "identical in every run of every worker (" +
           (report.reference.runs.empty() ? std::string() : report.reference.runs.front().workload) + ")");
+  // The build and the machine, and the pre-flight check, as in every report.
+  out += "\n";
+  if (report.label) row("Label:", printable(*report.label));
+  for (const auto& [name, value] : metadata_rows(report.build, report.machine)) {
+    out += wrapped(name + std::string(name.size() < 20 ? 20 - name.size() : 1, ' ') + value, 20);
+  }
+  const std::vector<std::string> warnings = preflight_warnings(report.machine.start);
+  out += warnings.empty() ? "\nPre-flight check: nothing to warn of.\n" : "\nPre-flight check:\n";
+  for (const std::string& warning : warnings) out += wrapped("  " + warning, 4);
   return out;
 }
 
