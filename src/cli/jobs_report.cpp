@@ -225,7 +225,10 @@ std::string jobs_text_report(const JobsReport& report) {
   out += "\n";
   if (report.label) row("Label:", printable(*report.label));
   for (const auto& [name, value] : metadata_rows(report.build, report.machine)) {
-    out += wrapped(name + std::string(name.size() < 20 ? 20 - name.size() : 1, ' ') + value, 20);
+    std::string entry = name;
+    entry.append(name.size() < 20 ? 20 - name.size() : 1, ' ');
+    entry += value;
+    out += wrapped(entry, 20);
   }
   const std::vector<std::string> warnings = preflight_warnings(report.machine.start);
   out += warnings.empty() ? "\nPre-flight check: nothing to warn of.\n" : "\nPre-flight check:\n";
