@@ -72,8 +72,10 @@ std::string classic_field(Single score) {
 }
 
 Json run_json(const WorkerRun& run, int number, const WorkerResult& worker) {
+  // Each worker is a process of its own: compare resamples them as such.
+  // The reference (worker 0) is the one process of its series.
   Json record = {{"run", number},
-                 {"process", 1},
+                 {"process", std::max(worker.worker, 1)},
                  {"worker", worker.worker},
                  {"cpu", worker.cpu},
                  {"classic", classic_field(run.classic)},
@@ -249,7 +251,7 @@ std::string jobs_json_report(const JobsReport& report) {
   out["warmup_runs"] = report.warmup_runs;
   out["runs_requested"] = report.runs_requested;
   out["interrupted"] = report.interrupted;
-  out["processes"] = 1;
+  out["processes"] = report.workers.size();
   out["jobs"] = report.workers.size();
   Json runs = Json::array();
   Json warmups = Json::array();

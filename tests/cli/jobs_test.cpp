@@ -159,6 +159,9 @@ TEST(RunJobs, ReportsScalingOverTheSharedIntervalAgainstTheReference) {
   EXPECT_EQ(report["warmups"].size(), 2u);
   EXPECT_EQ(report["runs"][4]["worker"], 2);
   EXPECT_EQ(report["runs"][4]["cpu"], 1);
+  // Each worker is its own process, so compare groups the runs by worker.
+  EXPECT_EQ(report["processes"], 2);
+  EXPECT_EQ(report["runs"][4]["process"], 2);
   EXPECT_DOUBLE_EQ(report["single_core"]["throughput"]["runs_per_second"].get<double>(), 10);
   EXPECT_DOUBLE_EQ(report["throughput"]["runs_per_second"].get<double>(), 20);
   EXPECT_DOUBLE_EQ(report["throughput"]["runs_in_interval"].get<double>(), 7);
