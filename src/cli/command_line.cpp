@@ -28,7 +28,7 @@ constexpr int failure_status = 255;
 constexpr std::string_view usage_head =
     "Usage: ferrowick [--runs N] [--warmup K] [--processes P] [--label TEXT]\n"
     "                 [--json] [--export-json FILE] [--export-csv FILE]\n"
-    "                 [--export-markdown FILE]\n"
+    "                 [--export-markdown FILE] [--jobs N|all]\n"
     "       ferrowick compare [--json] BASE.json OTHER.json...\n"
     "       ferrowick --help | --version\n"
     "\n"
