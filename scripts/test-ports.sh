@@ -48,8 +48,7 @@ for target in "${targets[@]}"; do
   [ -n "${scope[$target]:-}" ] || { echo "test-ports.sh: unknown target '$target'" >&2; exit 2; }
   started=$SECONDS
   dir=build-ports/$target
-  # By its full path: the tests start it themselves, without a shell.
-  run=$(command -v "${emulator[${target%%-*}]}" || echo "${emulator[${target%%-*}]}")
+  run=${emulator[${target%%-*}]}
   export FERROWICK_EMULATOR=$run
   tests=OFF
   [ "${scope[$target]}" = tests ] && tests=ON
