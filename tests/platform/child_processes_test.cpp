@@ -5,8 +5,10 @@
 
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <unistd.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <iterator>
 #include <sstream>
 #include <string>
@@ -16,6 +18,19 @@
 
 namespace ferrowick::platform {
 namespace {
+
+// A command name as a shell would find it: children start by path, never
+// through a shell, and a cross build names its emulator by name alone.
+std::string on_path(const std::string& name) {
+  if (name.find('/') != std::string::npos) return name;
+  const char* path = std::getenv("PATH");
+  std::istringstream folders(path != nullptr ? path : "");
+  for (std::string folder; std::getline(folders, folder, ':');) {
+    const std::filesystem::path candidate = std::filesystem::path(folder.empty() ? "." : folder) / name;
+    if (::access(candidate.c_str(), X_OK) == 0) return candidate.string();
+  }
+  return name;
+}
 
 // The program, under the emulator when a cross build names one.
 ChildSpec program(std::vector<std::string> arguments) {
@@ -27,7 +42,7 @@ ChildSpec program(std::vector<std::string> arguments) {
                                   std::istream_iterator<std::string>()};
   spec.arguments.insert(spec.arguments.begin(), spec.program);
   spec.arguments.insert(spec.arguments.begin(), prefix.begin() + 1, prefix.end());
-  spec.program = prefix.front();
+  spec.program = on_path(prefix.front());
   return spec;
 }
 
