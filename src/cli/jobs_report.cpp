@@ -86,19 +86,6 @@ Json run_json(const WorkerRun& run, int number, const WorkerResult& worker) {
   return record;
 }
 
-Json summary_json(const Summary& summary) {
-  return {{"runs", summary.runs},
-          {"min", summary.minimum},
-          {"median", summary.median},
-          {"mean", summary.mean},
-          {"stddev", summary.standard_deviation},
-          {"max", summary.maximum},
-          {"p95", summary.percentile_95},
-          {"iqr_over_median", summary.iqr_over_median},
-          {"busy_threshold", busy_threshold},
-          {"busy_warning", summary.busy()}};
-}
-
 Json throughput_json(const std::optional<Throughput>& throughput) {
   if (!throughput) return nullptr;
   return {

@@ -173,16 +173,7 @@ std::string json_report(const MeasurementReport& report) {
   json["jobs"] = 1;
   json["runs"] = runs_json(parts.timed);
   json["warmups"] = runs_json(parts.warmups);
-  json["summary"] = Json{{"runs", summary.runs},
-                         {"min", summary.minimum},
-                         {"median", summary.median},
-                         {"mean", summary.mean},
-                         {"stddev", summary.standard_deviation},
-                         {"max", summary.maximum},
-                         {"p95", summary.percentile_95},
-                         {"iqr_over_median", summary.iqr_over_median},
-                         {"busy_threshold", busy_threshold},
-                         {"busy_warning", summary.busy()}};
+  json["summary"] = summary_json(summary);
   const ProcessSpread spread = process_spread(report.records);
   json["summary"]["between_processes"] = spread.between ? Json(*spread.between) : Json(nullptr);
   json["summary"]["within_processes"] = spread.within ? Json(*spread.within) : Json(nullptr);

@@ -87,6 +87,19 @@ ordered_json build_json(const BuildInfo& build) {
   return out;
 }
 
+ordered_json summary_json(const Summary& summary) {
+  return {{"runs", summary.runs},
+          {"min", summary.minimum},
+          {"median", summary.median},
+          {"mean", summary.mean},
+          {"stddev", summary.standard_deviation},
+          {"max", summary.maximum},
+          {"p95", summary.percentile_95},
+          {"iqr_over_median", summary.iqr_over_median},
+          {"busy_threshold", busy_threshold},
+          {"busy_warning", summary.busy()}};
+}
+
 ordered_json system_json(const MachineState& machine) {
   const platform::SystemFacts& facts = machine.start;
   ordered_json out;

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "cli/build_info.h"
+#include "cli/statistics.h"
 #include "platform/platform.h"
 
 namespace ferrowick::cli {
@@ -24,6 +25,8 @@ struct MachineState {
 
 nlohmann::ordered_json build_json(const BuildInfo& build);
 nlohmann::ordered_json system_json(const MachineState& machine);
+// A series' summary in seconds, with the spread check and its threshold.
+nlohmann::ordered_json summary_json(const Summary& summary);
 
 // Rows for the text report: a name ("Build:") and its value; unknown facts
 // say so.
