@@ -8,8 +8,8 @@
 #include <string_view>
 #include <vector>
 
-#include "cli/comparison.h"
-#include "cli/result_file.h"
+#include "report/comparison.h"
+#include "report/result_file.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string_view text(reinterpret_cast<const char*>(data), size);

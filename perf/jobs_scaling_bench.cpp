@@ -8,8 +8,8 @@
 #include <stdexcept>
 #include <variant>
 
-#include "cli/cpu_order.h"
-#include "cli/jobs.h"
+#include "measure/cpu_order.h"
+#include "measure/jobs.h"
 #include "platform/linux/linux_platform.h"
 
 namespace ferrowick::cli {

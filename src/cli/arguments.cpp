@@ -5,11 +5,12 @@
 #include <charconv>
 #include <vector>
 
+#include "report/terminal_text.h"
+
 namespace ferrowick::cli {
 namespace {
 
 constexpr std::string_view see_help = "; see 'ferrowick --help'";
-constexpr std::size_t shown_bytes = 80;
 
 // The count as written, or why it is not one: digits only, lowest to max_runs.
 std::optional<std::string> read_count(std::string_view text, int lowest, int& count) {
@@ -150,44 +151,6 @@ std::string suggestion(std::string_view name) {
 
 std::span<const OptionRow> option_table() { return options; }
 
-std::string quoted(std::string_view text) {
-  static constexpr char hex[] = "0123456789ABCDEF";
-  std::string out(1, '\'');
-  std::size_t i = 0;
-  for (; i < text.size() && i < shown_bytes; ++i) {
-    const auto byte = static_cast<unsigned char>(text[i]);
-    // C1 controls as UTF-8 (U+0080 to U+009F) act on some terminals, too.
-    const bool c1 = byte == 0xC2 && i + 1 < text.size() && static_cast<unsigned char>(text[i + 1]) >= 0x80 &&
-                    static_cast<unsigned char>(text[i + 1]) <= 0x9F;
-    if (byte == '\n') {
-      out += "\\n";
-    } else if (byte == '\t') {
-      out += "\\t";
-    } else if (byte == '\r') {
-      out += "\\r";
-    } else if (byte == '\\') {
-      out += "\\\\";
-    } else if (byte < 0x20 || byte == 0x7F || c1) {
-      for (std::size_t k = 0; k < (c1 ? 2u : 1u); ++k) {
-        const auto b = static_cast<unsigned char>(text[i + k]);
-        out += "\\x";
-        out += hex[b >> 4];
-        out += hex[b & 0xF];
-      }
-      i += c1 ? 1 : 0;
-    } else {
-      out += text[i];
-    }
-  }
-  if (i < text.size()) {
-    // Not in the middle of a character: continuation bytes go with the cut.
-    while (!out.empty() && (static_cast<unsigned char>(out.back()) & 0xC0) == 0x80) out.pop_back();
-    if (!out.empty() && static_cast<unsigned char>(out.back()) >= 0xC0) out.pop_back();
-    out += "...";
-  }
-  return out + "'";
-}
-
 Command parse_arguments(std::span<const std::string_view> arguments) {
   Command command;
   if (arguments.empty()) return command;
@@ -197,7 +160,7 @@ Command parse_arguments(std::span<const std::string_view> arguments) {
   for (std::size_t i = 0; i < arguments.size(); ++i) {
     const std::string_view argument = arguments[i];
     if (argument == "--") {
-      if (i + 1 < arguments.size()) return refuse("unexpected argument " + quoted(arguments[i + 1]));
+      if (i + 1 < arguments.size()) return refuse("unexpected argument " + in_quotes(arguments[i + 1]));
       break;
     }
     if (argument == "--jobs-worker") {
@@ -209,7 +172,7 @@ Command parse_arguments(std::span<const std::string_view> arguments) {
     if (argument.substr(0, 2) != "--" || argument.size() == 2) {
       return refuse(
           (argument.size() > 1 && argument.front() == '-' ? "unknown option " : "unexpected argument ") +
-          quoted(argument));
+          in_quotes(argument));
     }
     const auto equals = argument.find('=');
     const std::string_view name = argument.substr(0, equals);
@@ -219,9 +182,9 @@ Command parse_arguments(std::span<const std::string_view> arguments) {
     }
     if (row == nullptr) {
       const std::vector<const OptionRow*> matches = starting_with(name);
-      if (matches.empty()) return refuse("unknown option " + quoted(name) + suggestion(name));
+      if (matches.empty()) return refuse("unknown option " + in_quotes(name) + suggestion(name));
       if (matches.size() > 1)
-        return refuse("option " + quoted(name) + " is ambiguous; it could be " + names_of(matches));
+        return refuse("option " + in_quotes(name) + " is ambiguous; it could be " + names_of(matches));
       row = matches.front();
     }
     const std::string full(row->name);
@@ -241,7 +204,7 @@ Command parse_arguments(std::span<const std::string_view> arguments) {
       return refuse("option '" + full + "' needs a value (" + std::string(row->value) + ")");
     }
     if (auto problem = row->apply(command.options, value))
-      return refuse(full + " " + quoted(value) + ": " + *problem);
+      return refuse(full + " " + in_quotes(value) + ": " + *problem);
   }
   const bool processes_given =
       std::any_of(seen.begin(), seen.end(), [](const OptionRow* row) { return row->name == "--processes"; });

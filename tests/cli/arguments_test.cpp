@@ -35,8 +35,6 @@ struct Refused {
 TEST(CommandLine, RefusesEachBadFormWithOneLineAndStatus2) {
   const std::string range = " (a whole number from 1 to 10000)";
   const std::string jobs_range = " (a whole number from 1 to the CPUs this process may use, or 'all')";
-  const std::string long_text(81, 'x');
-  const std::string cut_in_character = std::string(79, 'x') + "\xc3\xa9";
   const std::vector<Refused> cases = {
       {{"--bogus"}, "unknown option '--bogus'"},
       {{"run"}, "unexpected argument 'run'"},
@@ -91,13 +89,8 @@ TEST(CommandLine, RefusesEachBadFormWithOneLineAndStatus2) {
       {{"--j", "2"}, "option '--j' is ambiguous; it could be '--jobs', '--json'"},
       {{"--jobs", "2", "--processes", "2"},
        "option '--processes' does not go with '--jobs' (each worker is one process)"},
-      // Arguments are shown with their control bytes escaped, and cut.
+      // Arguments are shown through the terminal-safe escaper.
       {{"--r\nx"}, "unknown option '--r\\nx'"},
-      {{"a\x1b[2J\t\x7f\xc2\x9b\\"}, "unexpected argument 'a\\x1B[2J\\t\\x7F\\xC2\\x9B\\\\'"},
-      {{"--runs", "\xc3\xa9"}, "--runs '\xc3\xa9': not a number" + range},
-      {{std::string_view("x\0y", 3)}, "unexpected argument 'x\\x00y'"},
-      {{long_text}, "unexpected argument '" + std::string(80, 'x') + "...'"},
-      {{cut_in_character}, "unexpected argument '" + std::string(79, 'x') + "...'"},
   };
   for (const Refused& c : cases) {
     std::string shown;

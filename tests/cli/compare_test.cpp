@@ -1,7 +1,7 @@
 // `ferrowick compare` on saved results written as the measuring mode writes
 // them, and `compare --run` with scripted programs: the table, the verdicts,
 // the facts that differ, and every way a result is refused.
-#include "cli/compare.h"
+#include "measure/compare.h"
 
 #include <gtest/gtest.h>
 
@@ -347,7 +347,7 @@ TEST_F(Compare, RunRefusesAProgramThatIsNotFerrowickAndReportsOneThatFails) {
   killed.failing = "./a";
   EXPECT_EQ(run({"--run", "--processes", "2", "--runs", "2", "./a", "./b"}, std::ref(killed)), 255);
   EXPECT_EQ(fake.output, "");
-  EXPECT_EQ(fake.error_output, "ferrowick: ./a, process 2 was ended by signal 9 (\"ferrowick: a fault\")\n");
+  EXPECT_EQ(fake.error_output, "ferrowick: ./a, process 2 was ended by signal 9 ('ferrowick: a fault')\n");
 }
 
 TEST_F(Compare, RunStartsThePlatformsChildrenAndEndsThemOnAStopRequest) {

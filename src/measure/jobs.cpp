@@ -1,0 +1,170 @@
+#include "measure/jobs.h"
+
+#include <algorithm>
+
+#include "measure/cpu_order.h"
+#include "measure/exit_status.h"
+#include "report/build_info.h"
+
+namespace ferrowick::cli {
+namespace {
+
+std::string worker_name(int number, int cpu) {
+  return (number == 0 ? std::string("the single-core reference") : "worker " + std::to_string(number)) +
+         " on CPU " + std::to_string(cpu);
+}
+
+std::vector<std::string> worker_arguments(const MeasureOptions& options) {
+  std::vector<std::string> arguments = {"--jobs-worker", "--runs", std::to_string(options.runs)};
+  if (options.warmup_runs > 0) {
+    arguments.emplace_back("--warmup");
+    arguments.push_back(std::to_string(options.warmup_runs));
+  }
+  return arguments;
+}
+
+// The worker's own last line on standard error, if it wrote one.
+std::string last_line(const std::string& text) {
+  std::string_view rest(text);
+  while (!rest.empty() && (rest.back() == '\n' || rest.back() == '\r')) rest.remove_suffix(1);
+  const auto newline = rest.rfind('\n');
+  return std::string(newline == std::string_view::npos ? rest : rest.substr(newline + 1));
+}
+
+}  // namespace
+
+JobsPlan plan_jobs(int jobs, const platform::CpuTopology& topology, const std::vector<int>& allowed) {
+  JobsPlan plan;
+  plan.placement.allowed = allowed;
+  std::sort(plan.placement.allowed.begin(), plan.placement.allowed.end());
+  plan.placement.order = worker_cpu_order(topology, plan.placement.allowed);
+  plan.placement.cores = allowed_core_count(topology, plan.placement.allowed);
+  plan.placement.topology_known = !topology.threads.empty();
+  const int usable = static_cast<int>(plan.placement.order.size());
+  if (usable == 0) {
+    plan.refusal = "--jobs: the system does not say which CPUs this process may run on";
+    return plan;
+  }
+  plan.workers = jobs == all_jobs ? usable : jobs;
+  if (plan.workers > usable) {
+    std::vector<int> usable_cpus = plan.placement.order;
+    std::sort(usable_cpus.begin(), usable_cpus.end());
+    plan.refusal = "--jobs " + std::to_string(jobs) + ": more workers than the " + std::to_string(usable) +
+                   (usable == 1 ? " CPU" : " CPUs") + " this process may run on (" +
+                   cpu_list_text(usable_cpus) + "); at most --jobs " + std::to_string(usable);
+    plan.workers = 0;
+  }
+  return plan;
+}
+
+std::variant<std::vector<WorkerResult>, SeriesFailure> run_worker_series(WorkerProcesses& processes,
+                                                                         std::span<const int> cpus,
+                                                                         int first_number,
+                                                                         const MeasureOptions& options) {
+  const std::vector<std::string> arguments = worker_arguments(options);
+  for (std::size_t i = 0; i < cpus.size(); ++i) {
+    if (const auto refused = processes.start(cpus[i], arguments)) {
+      processes.finish();
+      return SeriesFailure{
+          usage_status,
+          "cannot start " + worker_name(first_number + static_cast<int>(i), cpus[i]) + ": " + *refused};
+    }
+  }
+  if (processes.wait_ready()) processes.release();
+  const std::vector<WorkerEnd> ends = processes.finish();
+
+  std::vector<WorkerResult> results;
+  if (ends.size() < cpus.size()) return SeriesFailure{failure_status, "a worker was not waited for"};
+  for (std::size_t i = 0; i < cpus.size(); ++i) {
+    const int number = first_number + static_cast<int>(i);
+    const std::string name = worker_name(number, cpus[i]);
+    const WorkerEnd& end = ends[i];
+    if (end.ended_by_parent) continue;
+    if (end.signal != 0) {
+      return SeriesFailure{failure_status, name + " was ended by signal " + std::to_string(end.signal) +
+                                               (end.signal_name.empty() ? "" : " (" + end.signal_name + ")")};
+    }
+    if (end.status != 0) {
+      // A run-time error's report is on standard output, as in the classic run.
+      std::string said = last_line(end.errors);
+      if (said.empty()) said = last_line(end.output);
+      return SeriesFailure{failure_status, name + " ended with status " + std::to_string(end.status) +
+                                               (said.empty() ? "" : ": " + said)};
+    }
+  }
+  const bool others_ended =
+      std::any_of(ends.begin(), ends.end(), [](const WorkerEnd& end) { return end.ended_by_parent; });
+  for (std::size_t i = 0; i < cpus.size(); ++i) {
+    if (others_ended && !ends[i].ended_by_parent)
+      return SeriesFailure{failure_status, worker_name(first_number + static_cast<int>(i), cpus[i]) +
+                                               " ended before the others without its records"};
+  }
+  for (std::size_t i = 0; i < cpus.size(); ++i) {
+    std::string problem;
+    auto runs = parse_worker_records(ends[i].output, problem);
+    if (!runs)
+      return SeriesFailure{failure_status, worker_name(first_number + static_cast<int>(i), cpus[i]) +
+                                               " handed back " + problem};
+    results.push_back(WorkerResult{first_number + static_cast<int>(i), cpus[i], std::move(*runs),
+                                   ends[i].max_resident_kib});
+  }
+  return results;
+}
+
+int run_jobs(platform::Platform& platform, const MeasureOptions& options,
+             const std::function<std::unique_ptr<WorkerProcesses>()>& make_processes) {
+  const JobsPlan plan = plan_jobs(options.jobs, platform.cpu_topology(), platform.allowed_cpus());
+  if (!plan.refusal.empty()) {
+    platform.write_error_output("ferrowick: " + plan.refusal + "\n");
+    return usage_status;
+  }
+  JobsReport report;
+  report.placement = plan.placement;
+  report.warmup_runs = options.warmup_runs;
+  report.runs_requested = options.runs;
+
+  const auto fail = [&platform](const SeriesFailure& failure) {
+    platform.write_error_output("ferrowick: " + failure.message + "\n");
+    return failure.status;
+  };
+  // Ctrl-C, SIGTERM or SIGHUP: the workers stop after their run in progress
+  // and the report has what they did; with nothing to compare, no report.
+  const auto stopped_status = [&platform] {
+    return platform.stop_request() == platform::StopRequest::Interrupt ? interrupt_status : terminate_status;
+  };
+  platform.catch_stop_requests();
+  report.machine = {platform.system_facts(), {}, platform.utc_time()};
+  {
+    const std::unique_ptr<WorkerProcesses> alone = make_processes();
+    auto reference = run_worker_series(*alone, std::span(plan.placement.order).first(1), 0, options);
+    if (platform.stop_request() != platform::StopRequest::None) return stopped_status();
+    if (const auto* failure = std::get_if<SeriesFailure>(&reference)) return fail(*failure);
+    report.reference = std::move(std::get<std::vector<WorkerResult>>(reference).front());
+  }
+  {
+    const std::unique_ptr<WorkerProcesses> together = make_processes();
+    auto series = run_worker_series(
+        *together, std::span(plan.placement.order).first(static_cast<std::size_t>(plan.workers)), 1, options);
+    report.interrupted = platform.stop_request() != platform::StopRequest::None;
+    if (const auto* failure = std::get_if<SeriesFailure>(&series))
+      return report.interrupted ? stopped_status() : fail(*failure);
+    report.workers = std::move(std::get<std::vector<WorkerResult>>(series));
+  }
+  const auto timed = [](const WorkerResult& worker) {
+    return std::any_of(worker.runs.begin(), worker.runs.end(),
+                       [](const WorkerRun& run) { return !run.warmup; });
+  };
+  if (!timed(report.reference) || !std::all_of(report.workers.begin(), report.workers.end(), timed))
+    return report.interrupted ? stopped_status()
+                              : fail({failure_status, "a worker handed back no timed run"});
+  report.build = build_info();
+  report.machine.load_average_end = platform.system_facts().load_average;
+  report.label = options.label;
+  platform.write_output(options.json ? jobs_json_report(report) : jobs_text_report(report));
+  if (const auto other = other_work_message(report)) {
+    return fail({failure_status, *other + ": this machine or this build does not compute as it should"});
+  }
+  return report.interrupted ? stopped_status() : 0;
+}
+
+}  // namespace ferrowick::cli

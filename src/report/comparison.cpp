@@ -1,0 +1,228 @@
+#include "report/comparison.h"
+
+#include <algorithm>
+#include <nlohmann/json.hpp>
+#include <utility>
+
+#include "report/terminal_text.h"
+#include "stats/statistics.h"
+#include "version.h"
+
+namespace ferrowick::cli {
+namespace {
+
+using Json = nlohmann::ordered_json;
+
+std::vector<FactDifference> fact_differences(std::span<const SavedResult> results) {
+  std::vector<std::string> names;  // every fact, in the order first met
+  for (const SavedResult& result : results) {
+    for (const auto& fact : result.facts) {
+      if (std::find(names.begin(), names.end(), fact.name) == names.end()) names.push_back(fact.name);
+    }
+  }
+  std::vector<FactDifference> differences;
+  for (const std::string& name : names) {
+    FactDifference difference{name, {}};
+    for (const SavedResult& result : results) {
+      const auto found = std::find_if(result.facts.begin(), result.facts.end(),
+                                      [&](const SavedResult::Fact& fact) { return fact.name == name; });
+      std::optional<std::string> value;
+      if (found != result.facts.end()) value = found->value;
+      auto same = std::find_if(difference.values.begin(), difference.values.end(),
+                               [&](const FactDifference::Value& known) { return known.value == value; });
+      if (same == difference.values.end()) {
+        difference.values.push_back({value, {}});
+        same = difference.values.end() - 1;
+      }
+      same->names.push_back(result.name);
+    }
+    if (difference.values.size() > 1) differences.push_back(std::move(difference));
+  }
+  return differences;
+}
+
+std::string fact_value_text(const std::optional<std::string>& value) {
+  if (!value) return "absent";
+  const Json parsed = Json::parse(*value);
+  if (parsed.is_null()) return "unknown";
+  if (parsed.is_string()) return printable(parsed.get<std::string>());
+  return *value;
+}
+
+std::string padded(const std::string& text, std::size_t width) {
+  return text + std::string(width > text.size() ? width - text.size() : 0, ' ');
+}
+
+std::string right_aligned(const std::string& text, std::size_t width) {
+  return std::string(width > text.size() ? width - text.size() : 0, ' ') + text;
+}
+
+std::string verdict_name(const ComparedResult& row) {
+  if (row.base) return "base";
+  switch (verdict_of(row.ratio)) {
+    case Verdict::Faster: return "faster";
+    case Verdict::Slower: return "slower";
+    case Verdict::NoSignificantDifference: break;
+  }
+  return "no significant difference";
+}
+
+std::string against_base(const ComparedResult& row) { return row.base ? "base" : verdict_text(row.ratio); }
+
+}  // namespace
+
+Comparison compare_results(std::span<const SavedResult> results, int resamples) {
+  Comparison comparison;
+  comparison.resamples = resamples;
+  if (results.empty()) return comparison;
+  const SavedResult& base = results.front();
+  for (const SavedResult& other : results.subspan(1)) {
+    if (other.workload != base.workload)
+      throw ResultFault{other.name + ": /workload: " + printable(other.workload) + " is other work than " +
+                        printable(base.workload) + " of the base " + base.name +
+                        " (a broken build or another version of the workload)"};
+    if (other.jobs != base.jobs)
+      throw ResultFault{other.name + ": /jobs: " + std::to_string(other.jobs) + " jobs, the base " +
+                        base.name + " " + std::to_string(base.jobs) +
+                        ": results are compared only with results of as many jobs"};
+  }
+
+  std::vector<std::vector<double>> resampled;
+  for (std::size_t i = 0; i < results.size(); ++i) {
+    resampled.push_back(bootstrap_medians(results[i].groups, resamples, i));
+    ComparedResult row{&results[i], i == 0, pooled_median(results[i].groups) / 1e9, {}};
+    if (i > 0) {
+      row.ratio = speed_ratio(comparison.rows.front().median_seconds, resampled.front(), row.median_seconds,
+                              resampled.back());
+    }
+    comparison.rows.push_back(row);
+  }
+  std::stable_sort(
+      comparison.rows.begin(), comparison.rows.end(),
+      [](const ComparedResult& a, const ComparedResult& b) { return a.median_seconds < b.median_seconds; });
+
+  for (const SavedResult& result : results) {
+    if (result.interrupted)
+      comparison.notes.push_back(result.name + " was cut short: it has " + std::to_string(result.runs) +
+                                 " runs, fewer than asked for");
+    const std::size_t groups = result.groups.size();
+    if (groups == 1) {
+      comparison.notes.push_back(result.name +
+                                 " ran in one process, so its interval holds only for that process");
+    } else if (groups != base.groups.size()) {
+      comparison.notes.push_back(result.name + " ran in " + std::to_string(groups) +
+                                 " processes, the base in " + std::to_string(base.groups.size()) +
+                                 ": each interval follows its own result's processes");
+    }
+  }
+  comparison.differences = fact_differences(results);
+  return comparison;
+}
+
+std::string comparison_text(const Comparison& comparison) {
+  const ComparedResult* base = nullptr;
+  std::size_t name_width = std::string("Result").size();
+  bool labels = false;
+  std::size_t label_width = std::string("Label").size();
+  for (const ComparedResult& row : comparison.rows) {
+    if (row.base) base = &row;
+    name_width = std::max(name_width, printable(row.result->name).size());
+    if (row.result->label) {
+      labels = true;
+      label_width = std::max(label_width, printable(*row.result->label).size());
+    }
+  }
+  if (base == nullptr) return {};
+  std::string out = "ferrowick " + std::string(program_version) + ": " +
+                    std::to_string(comparison.rows.size()) + " results against the base " +
+                    printable(base->result->name) + "\n";
+  out += "95% intervals: " + std::to_string(comparison.resamples) +
+         " bootstrap resamples of the processes, then of the runs in them\n\n";
+  const auto line = [&](const std::string& mark, const std::string& name, const std::string& label,
+                        const std::string& median, const std::string& runs, const std::string& processes,
+                        const std::string& verdict) {
+    out += mark + padded(name, name_width + 2);
+    if (labels) out += padded(label, label_width + 2);
+    out += right_aligned(median, 11) + right_aligned(runs, 7) + right_aligned(processes, 11) + "  " +
+           verdict + "\n";
+  };
+  line("  ", "Result", "Label", "Median", "Runs", "Processes", "Against the base");
+  for (const ComparedResult& row : comparison.rows) {
+    const SavedResult& result = *row.result;
+    line(row.base ? "* " : "  ", printable(result.name), result.label ? printable(*result.label) : "",
+         four_digits(row.median_seconds) + " s", std::to_string(result.runs),
+         std::to_string(result.groups.size()), against_base(row));
+  }
+  if (!comparison.differences.empty()) {
+    out += "\nWhere the results differ:\n";
+    for (const FactDifference& difference : comparison.differences) {
+      out += "  " + difference.fact + ":";
+      const char* separator = " ";
+      for (const FactDifference::Value& value : difference.values) {
+        out += separator + fact_value_text(value.value) + " (";
+        for (std::size_t i = 0; i < value.names.size(); ++i)
+          out += (i == 0 ? "" : ", ") + printable(value.names[i]);
+        out += ")";
+        separator = "; ";
+      }
+      out += "\n";
+    }
+  }
+  if (!comparison.notes.empty()) {
+    out += "\n";
+    for (const std::string& note : comparison.notes) out += "Note: " + printable(note) + ".\n";
+  }
+  return out;
+}
+
+std::string comparison_json(const Comparison& comparison) {
+  Json out;
+  out["schema_version"] = known_schema_version;
+  out["program"] = "ferrowick";
+  out["version"] = program_version;
+  out["type"] = "comparison";
+  out["confidence"] = confidence_level;
+  out["method"] = "bootstrap of the processes, then of the runs within them";
+  out["resamples"] = comparison.resamples;
+  Json rows = Json::array();
+  for (const ComparedResult& row : comparison.rows) {
+    const SavedResult& result = *row.result;
+    if (row.base) out["base"] = result.name;
+    Json entry;
+    entry["name"] = result.name;
+    entry["label"] = result.label ? Json(*result.label) : Json();
+    entry["base"] = row.base;
+    entry["median"] = row.median_seconds;
+    entry["runs"] = result.runs;
+    entry["processes"] = result.groups.size();
+    entry["jobs"] = result.jobs;
+    entry["workload"] = result.workload;
+    entry["ratio"] = row.ratio.ratio;
+    entry["ratio_low"] = row.base ? Json() : Json(row.ratio.low);
+    entry["ratio_high"] = row.base ? Json() : Json(row.ratio.high);
+    entry["verdict"] = verdict_name(row);
+    entry["text"] = against_base(row);
+    rows.push_back(std::move(entry));
+  }
+  out["results"] = std::move(rows);
+  Json differences = Json::array();
+  for (const FactDifference& difference : comparison.differences) {
+    Json values = Json::array();
+    for (const FactDifference::Value& value : difference.values) {
+      Json entry;
+      if (value.value) {
+        entry["value"] = Json::parse(*value.value);
+      } else {
+        entry["absent"] = true;
+      }
+      entry["results"] = value.names;
+      values.push_back(std::move(entry));
+    }
+    differences.push_back(Json{{"fact", difference.fact}, {"values", std::move(values)}});
+  }
+  out["differences"] = std::move(differences);
+  out["notes"] = comparison.notes;
+  return out.dump(-1, ' ', false, Json::error_handler_t::replace) + "\n";
+}
+
+}  // namespace ferrowick::cli

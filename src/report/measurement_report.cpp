@@ -1,0 +1,256 @@
+#include "report/measurement_report.h"
+
+#include <algorithm>
+#include <cmath>
+#include <map>
+#include <nlohmann/json.hpp>
+#include <set>
+
+#include "console/text_console.h"
+#include "report/terminal_text.h"
+#include "stats/statistics.h"
+#include "version.h"
+
+namespace ferrowick::cli {
+namespace {
+
+using Json = nlohmann::ordered_json;
+
+struct Split {
+  std::vector<const RunRecord*> timed;
+  std::vector<const RunRecord*> warmups;
+  std::vector<std::int64_t> nanoseconds;
+  std::vector<double> seconds;
+};
+
+Split split(std::span<const RunRecord> records) {
+  Split parts;
+  for (const RunRecord& record : records) {
+    if (record.warmup) {
+      parts.warmups.push_back(&record);
+    } else {
+      parts.timed.push_back(&record);
+      parts.nanoseconds.push_back(record.nanoseconds);
+      parts.seconds.push_back(static_cast<double>(record.nanoseconds) / 1e9);
+    }
+  }
+  return parts;
+}
+
+// The score exactly as the classic run prints it, without the sign position
+// when it is blank ("8.984375E-02").
+std::string classic_score(Single score) {
+  const std::string text = format_number(score);
+  return text.substr(!text.empty() && text.front() == ' ' ? 1 : 0);
+}
+
+std::string plural(int count, std::string_view one, std::string_view many) {
+  return std::to_string(count) + " " + std::string(count == 1 ? one : many);
+}
+
+std::string padded(std::string text, std::size_t width) {
+  if (text.size() < width) text.append(width - text.size(), ' ');
+  return text;
+}
+
+Json text_or_null(std::string_view text) { return text.empty() ? Json(nullptr) : Json(std::string(text)); }
+
+Json run_json(const RunRecord& record, int number) {
+  return Json{{"run", number},
+              {"process", record.process},
+              {"classic", classic_score(record.classic)},
+              {"classic_seconds", static_cast<double>(record.classic.native())},
+              {"nanoseconds", record.nanoseconds},
+              {"seconds", static_cast<double>(record.nanoseconds) / 1e9},
+              {"workload", record.workload}};
+}
+
+Json runs_json(const std::vector<const RunRecord*>& records) {
+  Json runs = Json::array();
+  int number = 0;
+  for (const RunRecord* record : records) runs.push_back(run_json(*record, ++number));
+  return runs;
+}
+
+std::string header(const MeasurementReport& report, const Split& parts) {
+  std::string out = "ferrowick " + std::string(program_version) + ": ";
+  const int runs = static_cast<int>(parts.timed.size());
+  out += report.interrupted ? "interrupted after " + std::to_string(runs) + " of " +
+                                  plural(report.runs_requested, "run", "runs")
+                            : plural(runs, "run", "runs");
+  if (!parts.warmups.empty())
+    out += " after " + plural(static_cast<int>(parts.warmups.size()), "warm-up run", "warm-up runs");
+  return out + "\n";
+}
+
+}  // namespace
+
+std::vector<std::string> runs_with_other_work(std::span<const RunRecord> records) {
+  std::vector<std::string> names;
+  int warmup = 0;
+  int run = 0;
+  for (const RunRecord& record : records) {
+    const std::string name =
+        record.warmup ? "warm-up " + std::to_string(++warmup) : "run " + std::to_string(++run);
+    if (record.workload != records.front().workload) names.push_back(name);
+  }
+  return names;
+}
+
+std::string text_report(const MeasurementReport& report, const HistogramStyle& style) {
+  const Split parts = split(report.records);
+  const Summary summary = summarise(parts.nanoseconds);
+  std::string out = header(report, parts);
+  const bool spread_out = report.processes > 1;
+  out += spread_out ? "\n  Run  Process  Classic score   Precise time\n"
+                    : "\n  Run  Classic score   Precise time\n";
+  int number = 0;
+  for (const RunRecord* record : parts.timed) {
+    const std::string run = std::to_string(++number);
+    const std::string process = std::to_string(record->process);
+    out +=
+        std::string(run.size() < 5 ? 5 - run.size() : 0, ' ') + run + "  " +
+        (spread_out ? std::string(process.size() < 7 ? 7 - process.size() : 0, ' ') + process + "  " : "") +
+        padded(format_number(record->classic) + " ", 15) + " " + nanoseconds_as_seconds(record->nanoseconds) +
+        " s\n";
+  }
+  const auto row = [&out](std::string_view label, const std::string& value) {
+    out += wrapped(padded(std::string(label), 18) + value, 18);
+  };
+  out += "\n";
+  row("Runs:", std::to_string(summary.runs));
+  row("Minimum:", four_digits(summary.minimum) + " s");
+  row("Median:", four_digits(summary.median) + " s");
+  row("Mean:", four_digits(summary.mean) + " s (standard deviation " +
+                   four_digits(summary.standard_deviation) + " s)");
+  row("Maximum:", four_digits(summary.maximum) + " s");
+  row("95th percentile:", four_digits(summary.percentile_95) + " s");
+  row("Spread:", fixed_decimals(summary.iqr_over_median * 100, 2) + " % (interquartile range / median)");
+  if (spread_out)
+    row("Processes:",
+        std::to_string(report.processes) + "; " + process_spread_text(process_spread(report.records)));
+  const std::vector<std::string> other = runs_with_other_work(report.records);
+  if (other.empty()) {
+    row("Workload:", "identical in every run (" + report.records.front().workload + ")");
+  } else {
+    std::string names;
+    for (const std::string& name : other) names += (names.empty() ? "" : ", ") + name;
+    row("Workload:", "DIFFERENT from the first run's in " + names);
+  }
+  if (summary.runs > 1) out += "\n" + histogram(parts.seconds, summary, style);
+  if (summary.busy()) {
+    out += "\nWarning: the middle half of the runs spreads over " +
+           fixed_decimals(summary.iqr_over_median * 100, 1) + " % of the median (more than " +
+           fixed_decimals(busy_threshold * 100, 0) +
+           " %): the machine was probably busy.\n"
+           "Close other programs and measure again.\n";
+  }
+  out += "\n";
+  if (report.label) row("Label:", printable(*report.label));
+  for (const auto& [name, value] : metadata_rows(report.build, report.machine)) row(name, value);
+  const std::vector<std::string> warnings = preflight_warnings(report.machine.start);
+  out += warnings.empty() ? "\nPre-flight check: nothing to warn of.\n" : "\nPre-flight check:\n";
+  for (const std::string& warning : warnings) out += wrapped("  " + warning, 4);
+  return out;
+}
+
+std::string json_report(const MeasurementReport& report) {
+  const Split parts = split(report.records);
+  const Summary summary = summarise(parts.nanoseconds);
+  Json json;
+  json["schema_version"] = report_schema_version;
+  json["program"] = "ferrowick";
+  json["version"] = program_version;
+  json["label"] = report.label ? Json(*report.label) : Json(nullptr);
+  json["measured_at"] = text_or_null(report.machine.measured_at);
+  json["build"] = build_json(report.build);
+  json["system"] = system_json(report.machine);
+  // Per process: of those that ran, when a stop request came before the last.
+  std::set<int> processes_run;
+  for (const RunRecord& record : report.records) processes_run.insert(record.process);
+  json["warmup_runs"] = parts.warmups.size() / std::max<std::size_t>(processes_run.size(), 1);
+  json["runs_requested"] = report.runs_requested;
+  json["interrupted"] = report.interrupted;
+  json["processes"] = report.processes;
+  json["jobs"] = 1;
+  json["runs"] = runs_json(parts.timed);
+  json["warmups"] = runs_json(parts.warmups);
+  json["summary"] = summary_json(summary);
+  const ProcessSpread spread = process_spread(report.records);
+  json["summary"]["between_processes"] = spread.between ? Json(*spread.between) : Json(nullptr);
+  json["summary"]["within_processes"] = spread.within ? Json(*spread.within) : Json(nullptr);
+  json["workload"] = report.records.front().workload;
+  json["workload_identical"] = runs_with_other_work(report.records).empty();
+  // Bytes that are not UTF-8 (a processor name read from the system) are
+  // replaced rather than refused.
+  return json.dump(-1, ' ', false, Json::error_handler_t::replace) + "\n";
+}
+
+std::string csv_report(const MeasurementReport& report) {
+  std::string out = "run,classic,nanoseconds,workload\n";
+  int number = 0;
+  for (const RunRecord* record : split(report.records).timed) {
+    out += std::to_string(++number) + "," + classic_score(record->classic) + "," +
+           std::to_string(record->nanoseconds) + "," + record->workload + "\n";
+  }
+  return out;
+}
+
+std::string markdown_report(const MeasurementReport& report) {
+  const Split parts = split(report.records);
+  const Summary summary = summarise(parts.nanoseconds);
+  std::string out =
+      "| Runs | Min [s] | Median [s] | Mean [s] | Std. dev. [s] | Max [s] | P95 [s] | IQR / median |\n";
+  out += "|---:|---:|---:|---:|---:|---:|---:|---:|\n";
+  out += "| " + std::to_string(summary.runs) + " | " + four_digits(summary.minimum) + " | " +
+         four_digits(summary.median) + " | " + four_digits(summary.mean) + " | " +
+         four_digits(summary.standard_deviation) + " | " + four_digits(summary.maximum) + " | " +
+         four_digits(summary.percentile_95) + " | " + fixed_decimals(summary.iqr_over_median * 100, 2) +
+         " % |\n";
+  return out;
+}
+
+ProcessSpread process_spread(std::span<const RunRecord> records) {
+  std::map<int, std::vector<double>> groups;
+  double sum = 0;
+  int count = 0;
+  for (const RunRecord& record : records) {
+    if (record.warmup) continue;
+    groups[record.process].push_back(static_cast<double>(record.nanoseconds));
+    sum += static_cast<double>(record.nanoseconds);
+    ++count;
+  }
+  ProcessSpread spread;
+  if (count == 0 || sum <= 0) return spread;
+  const double mean = sum / count;
+  std::vector<double> means;
+  double squares_within = 0;
+  int freedom_within = 0;
+  for (const auto& [process, times] : groups) {
+    double group_sum = 0;
+    for (const double time : times) group_sum += time;
+    const double group_mean = group_sum / static_cast<double>(times.size());
+    means.push_back(group_mean);
+    for (const double time : times) squares_within += (time - group_mean) * (time - group_mean);
+    freedom_within += static_cast<int>(times.size()) - 1;
+  }
+  if (means.size() >= 2) {
+    double mean_of_means = 0;
+    for (const double m : means) mean_of_means += m;
+    mean_of_means /= static_cast<double>(means.size());
+    double squares = 0;
+    for (const double m : means) squares += (m - mean_of_means) * (m - mean_of_means);
+    spread.between = std::sqrt(squares / static_cast<double>(means.size() - 1)) / mean;
+  }
+  if (freedom_within > 0) spread.within = std::sqrt(squares_within / freedom_within) / mean;
+  return spread;
+}
+
+std::string process_spread_text(const ProcessSpread& spread) {
+  const auto percent = [](std::optional<double> fraction) {
+    return fraction ? fixed_decimals(*fraction * 100, 2) + " %" : std::string("-");
+  };
+  return "spread of their means " + percent(spread.between) + ", within them " + percent(spread.within);
+}
+
+}  // namespace ferrowick::cli

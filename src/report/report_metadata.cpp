@@ -1,0 +1,169 @@
+#include "report/report_metadata.h"
+
+#include <charconv>
+#include <cstdio>
+#include <nlohmann/json.hpp>
+
+#include "report/terminal_text.h"
+
+namespace ferrowick::cli {
+namespace {
+
+using nlohmann::ordered_json;
+
+template <typename Value>
+ordered_json or_null(const std::optional<Value>& value) {
+  return value ? ordered_json(*value) : ordered_json(nullptr);
+}
+
+std::string known(const std::optional<std::string>& value) { return value ? printable(*value) : "unknown"; }
+
+std::string known(const std::optional<int>& value) { return value ? std::to_string(*value) : "unknown"; }
+
+std::string on_off(const std::optional<bool>& value) {
+  if (!value) return "unknown";
+  return *value ? "on" : "off";
+}
+
+std::string decimal(double value, int decimals) {
+  char text[32];
+  const auto end = std::to_chars(text, text + sizeof text, value, std::chars_format::fixed, decimals).ptr;
+  return std::string(text, end);
+}
+
+std::string megahertz(const std::optional<std::int64_t>& kilohertz) {
+  return kilohertz ? std::to_string(*kilohertz / 1000) + " MHz" : "unknown";
+}
+
+std::string load(const std::optional<double>& value) { return value ? decimal(*value, 2) : "unknown"; }
+
+}  // namespace
+
+std::string wrapped(std::string_view text, std::size_t indent, std::size_t width) {
+  std::string out;
+  std::size_t prefix = 0;  // the blanks this line starts with
+  while (prefix + text.size() > width && width > prefix) {
+    const std::size_t room = width - prefix;
+    // On the first line, the blanks of the indent are not a place to break.
+    const std::size_t earliest = prefix == 0 ? indent : 1;
+    std::size_t cut = text.rfind(' ', room);
+    if (cut == std::string_view::npos || cut < earliest) cut = text.find(' ', std::max(room, earliest));
+    if (cut == std::string_view::npos) break;
+    out += text.substr(0, cut);
+    out += '\n';
+    out.append(indent, ' ');
+    text = text.substr(cut);
+    text.remove_prefix(std::min(text.find_first_not_of(' '), text.size()));
+    prefix = indent;
+  }
+  out += text;
+  return out + "\n";
+}
+
+ordered_json build_json(const BuildInfo& build) {
+  const auto text_or_null = [](std::string_view text) {
+    return text.empty() ? ordered_json(nullptr) : ordered_json(std::string(text));
+  };
+  ordered_json out;
+  out["type"] = text_or_null(build.type);
+  out["compiler"] = text_or_null(build.compiler);
+  out["compiler_version"] = text_or_null(build.compiler_version);
+  out["flags"] = text_or_null(build.flags);
+  out["lto"] = build.lto;
+  out["hardening"] = build.hardening;
+  return out;
+}
+
+ordered_json summary_json(const Summary& summary) {
+  return {{"runs", summary.runs},
+          {"min", summary.minimum},
+          {"median", summary.median},
+          {"mean", summary.mean},
+          {"stddev", summary.standard_deviation},
+          {"max", summary.maximum},
+          {"p95", summary.percentile_95},
+          {"iqr_over_median", summary.iqr_over_median},
+          {"busy_threshold", busy_threshold},
+          {"busy_warning", summary.busy()}};
+}
+
+ordered_json system_json(const MachineState& machine) {
+  const platform::SystemFacts& facts = machine.start;
+  ordered_json out;
+  out["cpu_model"] = or_null(facts.cpu_model);
+  out["logical_cores"] = or_null(facts.logical_cores);
+  out["physical_cores"] = or_null(facts.physical_cores);
+  out["smt"] = or_null(facts.smt);
+  out["governor"] = or_null(facts.governor);
+  out["boost"] = or_null(facts.boost);
+  out["frequency_min_khz"] = or_null(facts.frequency_min_khz);
+  out["frequency_max_khz"] = or_null(facts.frequency_max_khz);
+  out["frequency_current_khz"] = or_null(facts.frequency_current_khz);
+  out["load_average_start"] = or_null(facts.load_average);
+  out["load_average_end"] = or_null(machine.load_average_end);
+  out["allowed_cpus"] = or_null(facts.allowed_cpus);
+  out["allowed_cpu_count"] = or_null(facts.allowed_cpu_count);
+  out["address_randomisation"] = or_null(facts.address_randomisation);
+  out["kernel_release"] = or_null(facts.kernel_release);
+  out["c_library"] = or_null(facts.c_library);
+  out["under_tool"] = or_null(facts.under_tool);
+  return out;
+}
+
+std::vector<std::pair<std::string, std::string>> metadata_rows(const BuildInfo& build,
+                                                               const MachineState& machine) {
+  const platform::SystemFacts& facts = machine.start;
+  const auto text_or_unknown = [](std::string_view text) {
+    return text.empty() ? std::string("unknown") : std::string(text);
+  };
+  std::vector<std::pair<std::string, std::string>> rows;
+  rows.emplace_back("Measured at:", machine.measured_at.empty() ? "unknown" : machine.measured_at);
+  rows.emplace_back("Build:", text_or_unknown(build.type) + ", " + text_or_unknown(build.compiler) + " " +
+                                  text_or_unknown(build.compiler_version) + ", LTO " +
+                                  (build.lto ? "on" : "off") + ", hardening " +
+                                  (build.hardening ? "on" : "off"));
+  rows.emplace_back("Flags:", text_or_unknown(build.flags));
+  rows.emplace_back("CPU:", known(facts.cpu_model));
+  rows.emplace_back("Cores:", known(facts.logical_cores) + " logical, " + known(facts.physical_cores) +
+                                  " physical, SMT " + on_off(facts.smt));
+  rows.emplace_back("Frequency:", "governor " + known(facts.governor) + ", boost " + on_off(facts.boost) +
+                                      ", minimum " + megahertz(facts.frequency_min_khz) + ", maximum " +
+                                      megahertz(facts.frequency_max_khz) + ", current " +
+                                      megahertz(facts.frequency_current_khz));
+  rows.emplace_back("Load average:", load(facts.load_average) + " at the start, " +
+                                         load(machine.load_average_end) + " at the end");
+  rows.emplace_back("Allowed CPUs:", known(facts.allowed_cpus));
+  rows.emplace_back("Randomisation:",
+                    "address space " + known(facts.address_randomisation) + " (0 off, 1 partial, 2 full)");
+  rows.emplace_back("System:",
+                    "kernel " + known(facts.kernel_release) + ", C library " + known(facts.c_library));
+  return rows;
+}
+
+std::vector<std::string> preflight_warnings(const platform::SystemFacts& facts) {
+  std::vector<std::string> warnings;
+  if (facts.governor && *facts.governor != "performance")
+    warnings.emplace_back("The frequency governor is '" + printable(*facts.governor) +
+                          "', not 'performance': set it with 'cpupower frequency-set -g performance'.");
+  if (facts.boost && *facts.boost)
+    warnings.emplace_back(
+        "Turbo boost is on, so the speed follows temperature and load: turn it off "
+        "(/sys/devices/system/cpu/cpufreq/boost or intel_pstate/no_turbo).");
+  if (facts.load_average && facts.allowed_cpu_count && *facts.allowed_cpu_count > 0 &&
+      *facts.load_average > 0.5 * *facts.allowed_cpu_count)
+    warnings.emplace_back("The load average was " + decimal(*facts.load_average, 2) +
+                          ", above 0.5 for each of the " + std::to_string(*facts.allowed_cpu_count) +
+                          " CPUs allowed: stop other work or wait for a quiet machine.");
+  if (facts.allowed_cpu_count && facts.logical_cores && *facts.logical_cores > 1 &&
+      *facts.allowed_cpu_count >= *facts.logical_cores)
+    warnings.emplace_back(
+        "The process may run on every CPU, so it moves between them: pin it with "
+        "'taskset -c " +
+        std::to_string(*facts.logical_cores - 1) + " ferrowick ...'.");
+  if (facts.under_tool)
+    warnings.emplace_back("Running under " + printable(*facts.under_tool) +
+                          ", which slows it many times: measure without it.");
+  return warnings;
+}
+
+}  // namespace ferrowick::cli

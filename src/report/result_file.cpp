@@ -1,0 +1,250 @@
+#include "report/result_file.h"
+
+#include <cerrno>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <limits>
+#include <map>
+#include <memory>
+#include <nlohmann/json.hpp>
+
+#include "report/measurement_report.h"
+#include "report/terminal_text.h"
+
+namespace ferrowick::cli {
+
+// This program reads every report it writes.
+static_assert(known_schema_version == report_schema_version);
+
+namespace {
+
+using Json = nlohmann::ordered_json;
+
+// Deeper than any report nests; refused before anything recurses over it.
+constexpr int max_depth = 32;
+
+struct TooDeep {};
+
+// A value from the file as it may be shown: JSON text, control bytes escaped,
+// invalid UTF-8 replaced, so a file cannot send bytes to the terminal.
+std::string shown(const Json& value) { return value.dump(-1, ' ', false, Json::error_handler_t::replace); }
+
+// Nested objects become dotted names; anything else is one fact, compared
+// as a whole.
+void flatten(const std::string& prefix, const Json& value, std::vector<SavedResult::Fact>& facts) {
+  if (!value.is_object()) {
+    facts.push_back({prefix, shown(value)});
+    return;
+  }
+  for (const auto& [key, member] : value.items()) {
+    std::string name = prefix;
+    name += '.';
+    name += key;
+    flatten(name, member, facts);
+  }
+}
+
+class Checker {
+ public:
+  explicit Checker(const std::string& name) : name_(printable(name)) {}
+
+  [[noreturn]] void fault(const std::string& where, const std::string& what) const {
+    throw ResultFault{name_ + ": " + where + ": " + what};
+  }
+
+  const Json& member(const Json& object, const std::string& pointer, const char* key) const {
+    const auto found = object.find(key);
+    if (found == object.end()) fault(pointer, "missing");
+    return *found;
+  }
+
+  // A whole number in first..last, or absent (then `absent`).
+  std::int64_t whole(const Json& object, const std::string& pointer, const char* key, std::int64_t first,
+                     std::int64_t last, std::optional<std::int64_t> absent = std::nullopt) const {
+    const auto found = object.find(key);
+    if (found == object.end() || (absent && found->is_null())) {
+      if (absent) return *absent;
+      fault(pointer, "missing");
+    }
+    const std::string range =
+        " (a whole number from " + std::to_string(first) + " to " + std::to_string(last) + ")";
+    if (!found->is_number_integer()) fault(pointer, "not a whole number" + range);
+    if (found->is_number_unsigned() && found->get<std::uint64_t>() > static_cast<std::uint64_t>(last))
+      fault(pointer, "out of range" + range);
+    const auto value = found->get<std::int64_t>();
+    if (value < first || value > last) fault(pointer, "out of range" + range);
+    return value;
+  }
+
+  std::string text(const Json& object, const std::string& pointer, const char* key) const {
+    const Json& value = member(object, pointer, key);
+    if (!value.is_string()) fault(pointer, "not a string");
+    return value.get<std::string>();
+  }
+
+ private:
+  std::string name_;  // as a message may show it
+};
+
+// Line and column (from 1) of the byte at `offset` (from 0).
+std::string line_and_column(std::string_view text, std::size_t offset) {
+  std::size_t line = 1;
+  std::size_t column = 1;
+  for (std::size_t i = 0; i < offset && i < text.size(); ++i) {
+    if (text[i] == '\n') {
+      ++line;
+      column = 1;
+    } else {
+      ++column;
+    }
+  }
+  return std::to_string(line) + ":" + std::to_string(column);
+}
+
+Json parse(const std::string& name, std::string_view text) {
+  const Json::parser_callback_t depth_check = [](int depth, Json::parse_event_t, Json&) {
+    if (depth > max_depth) throw TooDeep{};
+    return true;
+  };
+  try {
+    return Json::parse(text.begin(), text.end(), depth_check);
+  } catch (const Json::parse_error& error) {
+    // error.byte counts from 1 and names the byte where parsing stopped.
+    const std::size_t offset = error.byte == 0 ? 0 : error.byte - 1;
+    const std::string where = printable(name) + ":" + line_and_column(text, offset);
+    if (offset >= text.size())
+      throw ResultFault{where + ": not valid JSON: it ends early (byte " + std::to_string(error.byte) + ")"};
+    throw ResultFault{where + ": not valid JSON (byte " + std::to_string(error.byte) + ")"};
+  } catch (const Json::out_of_range&) {
+    // The one other fault the parser knows: a number beyond a double's range
+    // (1e999), which it names without a place.
+    throw ResultFault{printable(name) + ": not a Ferrowick result: a number too large to read"};
+  } catch (const TooDeep&) {
+    throw ResultFault{printable(name) + ": not a Ferrowick result: nested deeper than " +
+                      std::to_string(max_depth) + " levels"};
+  }
+}
+
+// One run record of a report, or nothing when a field is missing or of the
+// wrong kind.
+std::optional<RunRecord> read_record(const Json& run, bool warmup, int process) {
+  if (!run.is_object()) return std::nullopt;
+  const auto classic = run.find("classic_seconds");
+  const auto nanoseconds = run.find("nanoseconds");
+  const auto workload = run.find("workload");
+  if (classic == run.end() || !classic->is_number() || nanoseconds == run.end() ||
+      !nanoseconds->is_number_integer() || workload == run.end() || !workload->is_string())
+    return std::nullopt;
+  // The score is a Single written at full precision: back to the same float.
+  return RunRecord{warmup, Single(static_cast<float>(classic->get<double>())),
+                   nanoseconds->get<std::int64_t>(), workload->get<std::string>(), process};
+}
+
+}  // namespace
+
+SavedResult read_result(const std::string& name, std::string_view text) {
+  const Json document = parse(name, text);
+  const Checker check(name);
+  if (!document.is_object()) check.fault("/", "not a Ferrowick result (not a JSON object)");
+  if (document.value("type", Json()) == "comparison")
+    check.fault("/type", "a comparison, not a Ferrowick result");
+  const auto program = document.find("program");
+  if (program == document.end()) check.fault("/program", "missing: not a Ferrowick result");
+  if (*program != "ferrowick") check.fault("/program", shown(*program) + ": not a Ferrowick result");
+  const auto version = document.find("schema_version");
+  if (version == document.end()) check.fault("/schema_version", "missing: an unknown report format");
+  // Zero, negative, fractional or not a number: never a version of the format.
+  if (!version->is_number_unsigned() || version->get<std::uint64_t>() == 0)
+    check.fault("/schema_version", shown(*version) + ": an unknown report format");
+  if (version->get<std::uint64_t>() > known_schema_version)
+    check.fault("/schema_version", shown(*version) + ": newer than this program reads (" +
+                                       std::to_string(known_schema_version) + ")");
+
+  SavedResult result;
+  result.name = name;
+  if (const auto label = document.find("label"); label != document.end() && !label->is_null()) {
+    if (!label->is_string()) check.fault("/label", "not a string");
+    result.label = label->get<std::string>();
+  }
+  constexpr std::int64_t int_max = std::numeric_limits<int>::max();
+  result.jobs = static_cast<int>(check.whole(document, "/jobs", "jobs", 1, int_max, 1));
+  result.processes = static_cast<int>(check.whole(document, "/processes", "processes", 1, int_max, 1));
+  result.workload = check.text(document, "/workload", "workload");
+  result.interrupted = document.value("interrupted", Json(false)) == true;
+  if (document.value("workload_identical", Json(true)) != true)
+    check.fault("/workload_identical", "the runs did different work");
+  for (const char* key : {"build", "system"}) {
+    const auto found = document.find(key);
+    if (found == document.end() || found->is_null()) continue;
+    if (!found->is_object()) check.fault(std::string("/") + key, "not an object");
+    flatten(key, *found, result.facts);
+  }
+
+  const Json& runs = check.member(document, "/runs", "runs");
+  if (!runs.is_array()) check.fault("/runs", "not an array");
+  if (runs.empty()) check.fault("/runs", "no timed runs");
+  std::map<std::int64_t, std::vector<std::int64_t>> by_process;
+  for (std::size_t i = 0; i < runs.size(); ++i) {
+    const std::string at = "/runs/" + std::to_string(i);
+    const Json& run = runs[i];
+    if (!run.is_object()) check.fault(at, "not an object");
+    const std::int64_t nanoseconds =
+        check.whole(run, at + "/nanoseconds", "nanoseconds", 1, std::numeric_limits<std::int64_t>::max());
+    const std::int64_t process = check.whole(run, at + "/process", "process", 1, int_max, 1);
+    if (check.text(run, at + "/workload", "workload") != result.workload)
+      check.fault(at + "/workload", "other work than the report's /workload");
+    by_process[process].push_back(nanoseconds);
+  }
+  for (auto& [process, times] : by_process) result.groups.push_back(std::move(times));
+  result.runs = static_cast<int>(runs.size());
+  return result;
+}
+
+ChildReport read_child_report(std::string_view text, int process) {
+  ChildReport report;
+  const Json document = Json::parse(text, nullptr, false);
+  if (document.is_discarded() || !document.is_object()) {
+    report.error = "its output is not a JSON report";
+    return report;
+  }
+  const auto program = document.find("program");
+  if (program == document.end() || *program != "ferrowick") {
+    report.error = "its output is not a report of this program";
+    return report;
+  }
+  for (const auto& [key, warmup] : {std::pair{"warmups", true}, std::pair{"runs", false}}) {
+    const auto list = document.find(key);
+    if (list == document.end() && warmup) continue;
+    if (list == document.end() || !list->is_array()) {
+      report.error = std::string("its report has no \"") + key + "\" list";
+      return report;
+    }
+    for (const Json& run : *list) {
+      std::optional<RunRecord> record = read_record(run, warmup, process);
+      if (!record) {
+        report.error = std::string("a record in its \"") + key + "\" list is incomplete";
+        report.records.clear();
+        return report;
+      }
+      report.records.push_back(std::move(*record));
+    }
+  }
+  const auto interrupted = document.find("interrupted");
+  report.interrupted = interrupted != document.end() && interrupted->is_boolean() && interrupted->get<bool>();
+  return report;
+}
+
+SavedResult read_result_file(const std::string& path) {
+  const std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(std::fopen(path.c_str(), "rb"), std::fclose);
+  if (!file) throw ResultFault{printable(path) + ": cannot read: " + std::strerror(errno)};
+  std::string text;
+  char buffer[65536];
+  std::size_t got = 0;
+  while ((got = std::fread(buffer, 1, sizeof buffer, file.get())) > 0) text.append(buffer, got);
+  if (std::ferror(file.get()) != 0)
+    throw ResultFault{printable(path) + ": cannot read: " + std::strerror(errno)};
+  return read_result(path, text);
+}
+
+}  // namespace ferrowick::cli

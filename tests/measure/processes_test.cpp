@@ -1,0 +1,250 @@
+// Runs spread over processes: the shares, what a child is asked, its report
+// read back, the spread between and within processes on known data, and the
+// parent on the scripted platform when children succeed, fail or are stopped.
+#include "measure/processes.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <nlohmann/json.hpp>
+#include <string>
+#include <vector>
+
+#include "measure/measuring_mode.h"
+#include "report/measurement_report.h"
+#include "report/result_file.h"
+#include "support/fake_platform.h"
+
+namespace ferrowick::cli {
+namespace {
+
+using platform::ChildEnd;
+using platform::FakeChild;
+using platform::FakeExit;
+using platform::FakePlatform;
+using platform::StopRequest;
+
+TEST(Processes, ShareTheRunsAsEquallyAsTheyDivide) {
+  struct Case {
+    int runs;
+    int processes;
+    std::vector<int> shares;
+  };
+  const std::vector<Case> cases = {
+      {6, 3, {2, 2, 2}},     {10, 3, {4, 3, 3}}, {1, 1, {1}}, {7, 7, {1, 1, 1, 1, 1, 1, 1}},
+      {11, 4, {3, 3, 3, 2}},
+  };
+  for (const Case& c : cases) EXPECT_EQ(runs_per_process(c.runs, c.processes), c.shares) << c.runs;
+}
+
+MeasureOptions spread_over(int runs, int warmup_runs, bool json, int processes) {
+  MeasureOptions options;
+  options.runs = runs;
+  options.warmup_runs = warmup_runs;
+  options.json = json;
+  options.processes = processes;
+  return options;
+}
+
+TEST(Processes, AChildIsAskedForItsShareAsOneProcessWithAJsonReport) {
+  MeasureOptions options = spread_over(12, 2, false, 3);
+  EXPECT_EQ(child_arguments(options, 4),
+            (std::vector<std::string>{"--processes", "1", "--runs", "4", "--warmup", "2", "--json"}));
+  options.warmup_runs = 0;
+  EXPECT_EQ(child_arguments(options, 5),
+            (std::vector<std::string>{"--processes", "1", "--runs", "5", "--json"}));
+}
+
+std::string record_json(int run, std::int64_t nanoseconds, const std::string& workload = "00000000000000aa") {
+  return R"({"run":)" + std::to_string(run) +
+         R"(,"process":1,"classic":".0859375","classic_seconds":0.0859375,)" + R"("nanoseconds":)" +
+         std::to_string(nanoseconds) + R"(,"seconds":0.1,"workload":")" + workload + "\"}";
+}
+
+std::string report_json(const std::vector<std::int64_t>& runs, const std::vector<std::int64_t>& warmups = {},
+                        bool interrupted = false) {
+  std::string text = R"({"program":"ferrowick","interrupted":)" + std::string(interrupted ? "true" : "false");
+  for (const auto& [name, list] : {std::pair{"runs", &runs}, std::pair{"warmups", &warmups}}) {
+    text += std::string(",\"") + name + "\":[";
+    for (std::size_t i = 0; i < list->size(); ++i)
+      text += (i == 0 ? "" : ",") + record_json(static_cast<int>(i) + 1, (*list)[i]);
+    text += "]";
+  }
+  return text + "}\n";
+}
+
+TEST(Processes, AChildsReportIsReadBackWithItsProcessNumber) {
+  const ChildReport report = read_child_report(report_json({100, 200}, {50}, true), 4);
+  ASSERT_EQ(report.error, "");
+  ASSERT_EQ(report.records.size(), 3U);
+  EXPECT_TRUE(report.records[0].warmup);
+  EXPECT_EQ(report.records[0].nanoseconds, 50);
+  EXPECT_FALSE(report.records[2].warmup);
+  EXPECT_EQ(report.records[2].nanoseconds, 200);
+  EXPECT_EQ(report.records[1].workload, "00000000000000aa");
+  EXPECT_EQ(report.records[1].classic.native(), 0.0859375f);
+  for (const RunRecord& record : report.records) EXPECT_EQ(record.process, 4);
+  EXPECT_TRUE(report.interrupted);
+}
+
+TEST(Processes, ARefusedChildReportSaysWhy) {
+  struct Case {
+    std::string text;
+    std::string error;
+  };
+  const std::vector<Case> cases = {
+      {"", "its output is not a JSON report"},
+      {"ferrowick: run-time error\n", "its output is not a JSON report"},
+      {R"({"program":"other","runs":[]})", "its output is not a report of this program"},
+      {R"({"program":"ferrowick"})", "its report has no \"runs\" list"},
+      {R"({"program":"ferrowick","runs":[{"classic_seconds":0.1,"workload":"a"}]})",
+       "a record in its \"runs\" list is incomplete"},
+      {R"({"program":"ferrowick","runs":[],"warmups":[{"classic_seconds":0.1,"nanoseconds":1.5,"workload":"a"}]})",
+       "a record in its \"warmups\" list is incomplete"},
+  };
+  for (const Case& c : cases) {
+    const ChildReport report = read_child_report(c.text, 1);
+    EXPECT_EQ(report.error, c.error) << c.text;
+    EXPECT_TRUE(report.records.empty()) << c.text;
+  }
+}
+
+RunRecord timed(int process, std::int64_t nanoseconds) {
+  return {false, Single(0.0f), nanoseconds, "w", process};
+}
+
+TEST(Processes, SpreadBetweenAndWithinProcessesOnKnownData) {
+  // Means 11 and 21 around 16: between sqrt(50) / 16; each process's runs
+  // lie 1 from its mean: within sqrt(4 / 2) / 16. The warm-up counts in neither.
+  const std::vector<RunRecord> two = {
+      {true, Single(0.0f), 1000, "w", 1}, timed(1, 10), timed(1, 12), timed(2, 20), timed(2, 22)};
+  ProcessSpread spread = process_spread(two);
+  ASSERT_TRUE(spread.between && spread.within);
+  EXPECT_DOUBLE_EQ(*spread.between, std::sqrt(50.0) / 16);
+  EXPECT_DOUBLE_EQ(*spread.within, std::sqrt(2.0) / 16);
+
+  const std::vector<RunRecord> one_process = {timed(1, 10), timed(1, 14)};
+  spread = process_spread(one_process);
+  EXPECT_FALSE(spread.between);
+  EXPECT_DOUBLE_EQ(spread.within.value_or(-1), std::sqrt(8.0) / 12);
+
+  const std::vector<RunRecord> one_run_each = {timed(1, 10), timed(2, 30)};
+  spread = process_spread(one_run_each);
+  EXPECT_DOUBLE_EQ(spread.between.value_or(-1), std::sqrt(200.0) / 20);
+  EXPECT_FALSE(spread.within);
+}
+
+class ParentProcess : public testing::Test {
+ protected:
+  int measure(const MeasureOptions& options) {
+    try {
+      cli::measure(fake, options);
+    } catch (const FakeExit& exit) {
+      return exit.status;
+    }
+    ADD_FAILURE() << "returned without exit_process";
+    return -1;
+  }
+
+  static FakeChild reporting(const std::vector<std::int64_t>& runs, int status = 0,
+                             bool interrupted = false) {
+    return {report_json(runs, {}, interrupted), "", {ChildEnd::Kind::Exited, status, "exited"}, ""};
+  }
+
+  FakePlatform fake;
+};
+
+TEST_F(ParentProcess, StartsItselfOnceAProcessAndMergesTheirRunsInOrder) {
+  fake.child_script = {reporting({1, 2}), reporting({3, 4}), reporting({5})};
+  // Each with its warm-up run.
+  fake.child_script[0].output = report_json({1, 2}, {9});
+  fake.child_script[1].output = report_json({3, 4}, {9});
+  fake.child_script[2].output = report_json({5}, {9});
+  EXPECT_EQ(measure(spread_over(5, 1, true, 3)), 0);
+  ASSERT_EQ(fake.started_children.size(), 3U);
+  const int expected_runs[] = {2, 2, 1};
+  for (std::size_t i = 0; i < 3; ++i) {
+    EXPECT_EQ(fake.started_children[i].program, "/fake/ferrowick");
+    EXPECT_EQ(fake.started_children[i].arguments,
+              child_arguments(spread_over(5, 1, true, 3), expected_runs[i]));
+  }
+  // The merged report: five runs numbered in order, each with its process.
+  for (int run = 1; run <= 5; ++run) {
+    const int process = (run + 1) / 2;
+    const std::string record =
+        R"({"run":)" + std::to_string(run) + R"(,"process":)" + std::to_string(process);
+    EXPECT_NE(fake.output.find(record), std::string::npos) << record << "\n" << fake.output;
+  }
+  EXPECT_NE(fake.output.find(R"("processes":3)"), std::string::npos);
+  EXPECT_NE(fake.output.find(R"("warmup_runs":1,)"), std::string::npos) << "per process";
+  EXPECT_EQ(fake.error_output, "");
+}
+
+TEST_F(ParentProcess, AFailedOrKilledChildEndsTheOthersWithStatus255) {
+  struct Case {
+    FakeChild second;
+    std::string message;
+  };
+  const std::vector<Case> cases = {
+      {{"", "", {ChildEnd::Kind::Signalled, 9, "killed by signal 9 (Killed)"}, ""},
+       "ferrowick: process 2 of 3 killed by signal 9 (Killed)\n"},
+      {{"report of a run-time error",
+        "ferrowick: a run failed\n",
+        {ChildEnd::Kind::Exited, 255, "exited with status 255"},
+        ""},
+       "ferrowick: a run failed\nreport of a run-time error\nferrowick: process 2 of 3 exited with status "
+       "255\n"},
+      {{"", "", {}, "cannot run '/fake/ferrowick': No such file"},
+       "ferrowick: process 2 of 3 did not start: cannot run '/fake/ferrowick': No such file\n"},
+      {{"not json\n", "", {}, ""},
+       "not json\nferrowick: process 2 of 3 gave no report: its output is not a JSON report\n"},
+  };
+  for (const Case& c : cases) {
+    FakePlatform fresh;
+    fake = fresh;
+    fake.child_script = {reporting({1, 2}), c.second, reporting({5, 6})};
+    EXPECT_EQ(measure(spread_over(6, 0, false, 3)), 255) << c.message;
+    EXPECT_EQ(fake.error_output, c.message);
+    EXPECT_EQ(fake.output, "") << "no report";
+    EXPECT_EQ(fake.started_children.size(), 2U) << "the third was started";
+    EXPECT_TRUE(fake.saw("end_children"));
+  }
+}
+
+TEST_F(ParentProcess, ASignalStopsTheChildAfterItsRunAndReportsWhatFinished) {
+  // The signal comes while the second child runs: it is asked to stop, ends
+  // as after that signal with the report of its one finished run, and no
+  // third child starts.
+  for (const int status : {130, 143}) {
+    FakePlatform fresh;
+    fake = fresh;
+    fake.child_script = {reporting({10, 20}), reporting({30}, status, true), reporting({50, 60})};
+    fake.child_script[0].output = report_json({10, 20}, {9});
+    fake.child_script[1].output = report_json({30}, {9}, true);
+    const StopRequest request = status == 130 ? StopRequest::Interrupt : StopRequest::Terminate;
+    fake.child_script[1].signal_while_waited = request;
+    EXPECT_EQ(measure(spread_over(6, 0, true, 3)), status);
+    // The signal passed on as it came.
+    EXPECT_EQ(fake.child_interrupts, status == 130 ? 1 : 0);
+    EXPECT_EQ(fake.child_terminations, status == 143 ? 1 : 0);
+    EXPECT_EQ(fake.started_children.size(), 2U);
+    EXPECT_NE(fake.output.find(R"({"run":3,"process":2)"), std::string::npos) << fake.output;
+    EXPECT_EQ(fake.output.find(R"({"run":4)"), std::string::npos) << fake.output;
+    EXPECT_NE(fake.output.find(R"("warmup_runs":1,)"), std::string::npos) << "per process that ran";
+  }
+}
+
+TEST_F(ParentProcess, AChildTheSignalEndsBeforeItCouldTakeTheRequestIsNoFailure) {
+  // Asked to stop while it was still starting: killed by SIGTERM itself,
+  // with no report. The first child's runs are reported, as after SIGTERM.
+  fake.child_script = {reporting({10, 20}), {"", "", {ChildEnd::Kind::Signalled, 15, "killed"}, ""}};
+  fake.child_script[1].signal_while_waited = StopRequest::Terminate;
+  EXPECT_EQ(measure(spread_over(4, 0, true, 2)), 143);
+  EXPECT_EQ(fake.error_output, "");
+  const nlohmann::json report = nlohmann::json::parse(fake.output);
+  EXPECT_EQ(report["runs"].size(), 2U);
+  EXPECT_EQ(report["interrupted"], true);
+}
+
+}  // namespace
+}  // namespace ferrowick::cli
