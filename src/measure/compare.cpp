@@ -264,7 +264,7 @@ int run_compare(platform::Platform& platform, std::span<const std::string_view> 
       if (earlier > 0) results[i].name += " (" + std::to_string(earlier + 1) + ")";
     }
     const Comparison comparison = compare_results(results);
-    write_or_end(platform, options->json ? comparison_json(comparison) : comparison_text(comparison));
+    write_report(platform, ReportTargets{options->json, {}}, &comparison);
   } catch (const ResultFault& fault) {
     platform.write_error_output("ferrowick: " + fault.message + "\n");
     return finish(platform, usage_status);

@@ -4,6 +4,7 @@
 
 #include "measure/cpu_order.h"
 #include "measure/exit_status.h"
+#include "measure/report_writer.h"
 #include "report/build_info.h"
 
 namespace ferrowick::cli {
@@ -111,60 +112,77 @@ std::variant<std::vector<WorkerResult>, SeriesFailure> run_worker_series(WorkerP
   return results;
 }
 
+namespace {
+
+// Ctrl-C, SIGTERM or SIGHUP: the workers stop after their run in progress
+// and the report has what they did; with nothing to compare, no report.
+int stopped_status(platform::Platform& platform) {
+  return platform.stop_request() == platform::StopRequest::Interrupt ? interrupt_status : terminate_status;
+}
+
+int fail(platform::Platform& platform, const SeriesFailure& failure) {
+  platform.write_error_output("ferrowick: " + failure.message + "\n");
+  return failure.status;
+}
+
+bool has_timed_run(const WorkerResult& worker) {
+  return std::any_of(worker.runs.begin(), worker.runs.end(),
+                     [](const WorkerRun& run) { return !run.warmup; });
+}
+
+// One series of `count` workers from the first CPU of the plan on; the
+// workers' results, or the status it ends with.
+std::variant<std::vector<WorkerResult>, int> workers_series(
+    platform::Platform& platform, const MeasureOptions& options, const JobsPlan& plan, std::size_t count,
+    int first_number, const std::function<std::unique_ptr<WorkerProcesses>()>& make_processes) {
+  const std::unique_ptr<WorkerProcesses> processes = make_processes();
+  auto series =
+      run_worker_series(*processes, std::span(plan.placement.order).first(count), first_number, options);
+  const bool stopped = platform.stop_request() != platform::StopRequest::None;
+  if (const auto* failure = std::get_if<SeriesFailure>(&series))
+    return stopped ? stopped_status(platform) : fail(platform, *failure);
+  // Stopped during the reference: nothing to compare the workers with.
+  if (stopped && first_number == 0) return stopped_status(platform);
+  return std::move(std::get<std::vector<WorkerResult>>(series));
+}
+
+}  // namespace
+
 int run_jobs(platform::Platform& platform, const MeasureOptions& options,
              const std::function<std::unique_ptr<WorkerProcesses>()>& make_processes) {
+  const ReportTargets targets = report_targets(options);
+  check_exports(platform, targets);
   const JobsPlan plan = plan_jobs(options.jobs, platform.cpu_topology(), platform.allowed_cpus());
-  if (!plan.refusal.empty()) {
-    platform.write_error_output("ferrowick: " + plan.refusal + "\n");
-    return usage_status;
-  }
+  if (!plan.refusal.empty()) return fail(platform, {usage_status, plan.refusal});
   JobsReport report;
   report.placement = plan.placement;
   report.warmup_runs = options.warmup_runs;
   report.runs_requested = options.runs;
-
-  const auto fail = [&platform](const SeriesFailure& failure) {
-    platform.write_error_output("ferrowick: " + failure.message + "\n");
-    return failure.status;
-  };
-  // Ctrl-C, SIGTERM or SIGHUP: the workers stop after their run in progress
-  // and the report has what they did; with nothing to compare, no report.
-  const auto stopped_status = [&platform] {
-    return platform.stop_request() == platform::StopRequest::Interrupt ? interrupt_status : terminate_status;
-  };
   platform.catch_stop_requests();
   report.machine = {platform.system_facts(), {}, platform.utc_time()};
-  {
-    const std::unique_ptr<WorkerProcesses> alone = make_processes();
-    auto reference = run_worker_series(*alone, std::span(plan.placement.order).first(1), 0, options);
-    if (platform.stop_request() != platform::StopRequest::None) return stopped_status();
-    if (const auto* failure = std::get_if<SeriesFailure>(&reference)) return fail(*failure);
-    report.reference = std::move(std::get<std::vector<WorkerResult>>(reference).front());
-  }
-  {
-    const std::unique_ptr<WorkerProcesses> together = make_processes();
-    auto series = run_worker_series(
-        *together, std::span(plan.placement.order).first(static_cast<std::size_t>(plan.workers)), 1, options);
-    report.interrupted = platform.stop_request() != platform::StopRequest::None;
-    if (const auto* failure = std::get_if<SeriesFailure>(&series))
-      return report.interrupted ? stopped_status() : fail(*failure);
-    report.workers = std::move(std::get<std::vector<WorkerResult>>(series));
-  }
-  const auto timed = [](const WorkerResult& worker) {
-    return std::any_of(worker.runs.begin(), worker.runs.end(),
-                       [](const WorkerRun& run) { return !run.warmup; });
-  };
-  if (!timed(report.reference) || !std::all_of(report.workers.begin(), report.workers.end(), timed))
-    return report.interrupted ? stopped_status()
-                              : fail({failure_status, "a worker handed back no timed run"});
+
+  auto reference = workers_series(platform, options, plan, 1, 0, make_processes);
+  if (const int* status = std::get_if<int>(&reference)) return *status;
+  report.reference = std::move(std::get<std::vector<WorkerResult>>(reference).front());
+  auto together =
+      workers_series(platform, options, plan, static_cast<std::size_t>(plan.workers), 1, make_processes);
+  if (const int* status = std::get_if<int>(&together)) return *status;
+  report.workers = std::move(std::get<std::vector<WorkerResult>>(together));
+  report.interrupted = platform.stop_request() != platform::StopRequest::None;
+  if (!has_timed_run(report.reference) ||
+      !std::all_of(report.workers.begin(), report.workers.end(), has_timed_run))
+    return report.interrupted ? stopped_status(platform)
+                              : fail(platform, {failure_status, "a worker handed back no timed run"});
+
   report.build = build_info();
   report.machine.load_average_end = platform.system_facts().load_average;
   report.label = options.label;
-  platform.write_output(options.json ? jobs_json_report(report) : jobs_text_report(report));
-  if (const auto other = other_work_message(report)) {
-    return fail({failure_status, *other + ": this machine or this build does not compute as it should"});
-  }
-  return report.interrupted ? stopped_status() : 0;
+  int status = write_report(platform, targets, &report);
+  if (const auto other = other_work_message(report))
+    return fail(platform,
+                {failure_status, *other + ": this machine or this build does not compute as it should"});
+  if (report.interrupted) status = status == success_status ? stopped_status(platform) : status;
+  return status;
 }
 
 }  // namespace ferrowick::cli

@@ -29,11 +29,6 @@ std::string failure_line(const RunFailure& failure) {
   return "ferrowick: " + failure.run + ": " + std::string(report) + "\n";
 }
 
-struct Export {
-  const std::string& path;
-  std::string (*write)(const MeasurementReport&);
-};
-
 struct TrappedRun {
   platform::Platform* platform;
   std::span<std::byte> region;
@@ -57,77 +52,88 @@ void end_by_divide_fault(void* context) {
   run.platform->exit_process(failure_status);
 }
 
+// The runs of this process, each from the program's start-up state on a
+// fresh pool, with a processor divide fault trapped as in the classic run.
+class TrappedRuns {
+ public:
+  TrappedRuns(platform::Platform& platform, int warmup_runs)
+      : platform_(platform), warmup_runs_(warmup_runs), region_(std::make_unique<AlignedUnit[]>(units)) {}
+
+  RunRecord operator()() {
+    ++started_;
+    const bool warmup = started_ <= warmup_runs_;
+    TrappedRun run{
+        &platform_,
+        std::span<std::byte>(region_[0].bytes, storage_pool_cap),
+        (warmup ? "warm-up " : "run ") + std::to_string(warmup ? started_ : started_ - warmup_runs_),
+        {}};
+    platform_.run_trapping_divide_faults(trapped_body, end_by_divide_fault, &run);
+    return run.record;
+  }
+
+ private:
+  // The region a fresh pool stands on in every run, as large as the classic
+  // run's.
+  static constexpr std::size_t units = storage_pool_cap / StoragePool::unit_bytes;
+  platform::Platform& platform_;
+  int warmup_runs_;
+  std::shared_ptr<AlignedUnit[]> region_;
+  int started_ = 0;
+};
+
+Series series_in_processes(platform::Platform& platform, const MeasureOptions& options) {
+  ProcessSeries shared = run_in_processes(platform, options);
+  if (!shared.failure.empty()) {
+    platform.write_error_output("ferrowick: " + shared.failure + "\n");
+    platform.exit_process(failure_status);
+  }
+  return Series{std::move(shared.records), shared.stopped, std::nullopt};
+}
+
+Series series_here(platform::Platform& platform, const MeasureOptions& options, const RunOnce& run_once) {
+  if (options.worker) {
+    // Started and ready: one line end tells the parent so, then the
+    // parent's byte releases every worker at once. A parent that goes
+    // first gets no runs.
+    platform.write_output("\n");
+    if (!platform.read_input_byte()) platform.exit_process(usage_status);
+  }
+  platform.install_divide_fault_handler();
+  Series series = run_series(platform, options,
+                             run_once ? run_once : RunOnce(TrappedRuns(platform, options.warmup_runs)));
+  platform.restore_divide_fault_handler();
+  // A worker of --jobs hands its records to the parent, which reports them.
+  if (options.worker && !series.failure) {
+    write_or_end(platform, worker_records_json(series.records));
+    platform.exit_process(success_status);
+  }
+  return series;
+}
+
+int stop_status(platform::StopRequest stopped) {
+  if (stopped == platform::StopRequest::Interrupt) return interrupt_status;
+  if (stopped == platform::StopRequest::Terminate) return terminate_status;
+  return success_status;
+}
+
 }  // namespace
 
 int measure(platform::Platform& platform, const MeasureOptions& options, const RunOnce& run_once) {
-  const Export exports[] = {{options.export_json, json_report},
-                            {options.export_csv, csv_report},
-                            {options.export_markdown, markdown_report}};
-  for (const Export& file : exports) {
-    if (file.path.empty()) continue;
-    if (auto refused = platform.check_output_file(file.path)) {
-      platform.write_error_output("ferrowick: cannot write " + in_quotes(file.path) + ": " + *refused + "\n");
-      platform.exit_process(usage_status);
-    }
-  }
-
-  // The region a fresh pool stands on in every run, as large as the classic
-  // run's.
-  constexpr std::size_t units = storage_pool_cap / StoragePool::unit_bytes;
-  const auto region = std::make_unique<AlignedUnit[]>(units);
-  const std::span<std::byte> bytes(region[0].bytes, storage_pool_cap);
-  int runs_started = 0;
-  const RunOnce real_run = [&] {
-    ++runs_started;
-    const bool warmup = runs_started <= options.warmup_runs;
-    TrappedRun run{&platform,
-                   bytes,
-                   (warmup ? "warm-up " : "run ") +
-                       std::to_string(warmup ? runs_started : runs_started - options.warmup_runs),
-                   {}};
-    platform.run_trapping_divide_faults(trapped_body, end_by_divide_fault, &run);
-    return run.record;
-  };
-
+  const ReportTargets targets = report_targets(options);
+  check_exports(platform, targets);
   // A worker of --jobs reports its runs only: the parent describes the
   // machine, and the worker stays small.
   MachineState machine;
   if (!options.worker) machine = {platform.system_facts(), {}, platform.utc_time()};
   platform.catch_stop_requests();
-  Series series;
-  if (options.processes > 1) {
-    ProcessSeries shared = run_in_processes(platform, options);
-    if (!shared.failure.empty()) {
-      platform.write_error_output("ferrowick: " + shared.failure + "\n");
-      platform.exit_process(failure_status);
-    }
-    series.records = std::move(shared.records);
-    series.stopped = shared.stopped;
-  } else {
-    if (options.worker) {
-      // Started and ready: one line end tells the parent so, then the
-      // parent's byte releases every worker at once. A parent that goes
-      // first gets no runs.
-      platform.write_output("\n");
-      if (!platform.read_input_byte()) platform.exit_process(usage_status);
-    }
-    platform.install_divide_fault_handler();
-    series = run_series(platform, options, run_once ? run_once : real_run);
-    platform.restore_divide_fault_handler();
-    if (options.worker && !series.failure) {
-      write_or_end(platform, worker_records_json(series.records));
-      platform.exit_process(success_status);
-    }
-  }
+  const Series series = options.processes > 1 ? series_in_processes(platform, options)
+                                              : series_here(platform, options, run_once);
   machine.load_average_end = platform.system_facts().load_average;
-
   if (series.failure) {
     platform.write_error_output(failure_line(*series.failure));
     platform.exit_process(failure_status);
   }
-  int status = success_status;
-  if (series.stopped == platform::StopRequest::Interrupt) status = interrupt_status;
-  if (series.stopped == platform::StopRequest::Terminate) status = terminate_status;
+  int status = stop_status(series.stopped);
   const bool timed_run_done =
       std::any_of(series.records.begin(), series.records.end(), [](const RunRecord& r) { return !r.warmup; });
   if (!timed_run_done) platform.exit_process(status);  // stopped before any timed run: nothing to report
@@ -135,17 +141,7 @@ int measure(platform::Platform& platform, const MeasureOptions& options, const R
   const MeasurementReport report{
       series.records,    build_info(), machine, options.runs, series.stopped != platform::StopRequest::None,
       options.processes, options.label};
-  const bool unicode = platform.stdout_is_console() && platform.locale_is_utf8();
-  const int columns = platform.terminal_columns(platform::StandardStream::Output);
-  write_or_end(platform, options.json ? json_report(report)
-                                      : text_report(report, {columns > 0 ? columns : 80, unicode}));
-  for (const Export& file : exports) {
-    if (file.path.empty()) continue;
-    if (auto failed = platform.write_file_whole(file.path, file.write(report))) {
-      platform.write_error_output("ferrowick: cannot write " + in_quotes(file.path) + ": " + *failed + "\n");
-      status = write_error_status;
-    }
-  }
+  if (write_report(platform, targets, &report) != success_status) status = write_error_status;
   const std::vector<std::string> other = runs_with_other_work(series.records);
   if (!other.empty()) {
     platform.write_error_output("ferrowick: " + other.front() +

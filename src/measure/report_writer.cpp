@@ -1,8 +1,43 @@
 #include "measure/report_writer.h"
 
 #include "measure/exit_status.h"
+#include "report/terminal_text.h"
 
 namespace ferrowick::cli {
+
+ReportTargets report_targets(const MeasureOptions& options) {
+  ReportTargets targets{options.json, {}};
+  const ReportTargets::File files[] = {{options.export_json, Format::Json},
+                                       {options.export_csv, Format::Csv},
+                                       {options.export_markdown, Format::Markdown}};
+  for (const ReportTargets::File& file : files)
+    if (!file.path.empty()) targets.exports.push_back(file);
+  return targets;
+}
+
+void check_exports(platform::Platform& platform, const ReportTargets& targets) {
+  for (const ReportTargets::File& file : targets.exports) {
+    if (auto refused = platform.check_output_file(file.path)) {
+      platform.write_error_output("ferrowick: cannot write " + in_quotes(file.path) + ": " + *refused + "\n");
+      platform.exit_process(usage_status);
+    }
+  }
+}
+
+int write_report(platform::Platform& platform, const ReportTargets& targets, const AnyReport& report) {
+  const bool unicode = platform.stdout_is_console() && platform.locale_is_utf8();
+  const int columns = platform.terminal_columns(platform::StandardStream::Output);
+  const HistogramStyle style{columns > 0 ? columns : 80, unicode};
+  write_or_end(platform, render(*exporter_for(targets.json ? Format::Json : Format::Text, style), report));
+  int status = success_status;
+  for (const ReportTargets::File& file : targets.exports) {
+    if (auto failed = platform.write_file_whole(file.path, render(*exporter_for(file.format), report))) {
+      platform.write_error_output("ferrowick: cannot write " + in_quotes(file.path) + ": " + *failed + "\n");
+      status = write_error_status;
+    }
+  }
+  return status;
+}
 
 void write_or_end(platform::Platform& platform, std::string_view bytes) {
   const platform::WriteResult result = platform.write_stream(platform::StandardStream::Output, bytes);

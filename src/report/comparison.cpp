@@ -175,6 +175,44 @@ std::string comparison_text(const Comparison& comparison) {
   return out;
 }
 
+std::string comparison_csv(const Comparison& comparison) {
+  // A name or label with a separator, a quote or a line end is quoted.
+  const auto field = [](const std::string& text) {
+    if (text.find_first_of(",\"\r\n") == std::string::npos) return text;
+    std::string out = "\"";
+    for (const char c : text) out += c == '"' ? std::string("\"\"") : std::string(1, c);
+    return out + "\"";
+  };
+  std::string out = "name,label,base,median_seconds,runs,processes,ratio,low,high\n";
+  for (const ComparedResult& row : comparison.rows) {
+    const SavedResult& result = *row.result;
+    out += field(result.name) + "," + field(result.label.value_or("")) + "," + (row.base ? "1" : "0") + "," +
+           fixed_decimals(row.median_seconds, 9) + "," + std::to_string(result.runs) + "," +
+           std::to_string(result.groups.size()) + "," + fixed_decimals(row.ratio.ratio, 4) + "," +
+           fixed_decimals(row.ratio.low, 4) + "," + fixed_decimals(row.ratio.high, 4) + "\n";
+  }
+  return out;
+}
+
+std::string comparison_markdown(const Comparison& comparison) {
+  // A cell's text with its table separators escaped.
+  const auto cell = [](const std::string& text) {
+    std::string out;
+    for (const char c : printable(text)) out += c == '|' ? std::string("\\|") : std::string(1, c);
+    return out;
+  };
+  std::string out =
+      "| Result | Label | Median [s] | Runs | Processes | Against the base |\n"
+      "|---|---|---:|---:|---:|---|\n";
+  for (const ComparedResult& row : comparison.rows) {
+    const SavedResult& result = *row.result;
+    out += "| " + cell(result.name) + " | " + cell(result.label.value_or("")) + " | " +
+           four_digits(row.median_seconds) + " | " + std::to_string(result.runs) + " | " +
+           std::to_string(result.groups.size()) + " | " + against_base(row) + " |\n";
+  }
+  return out;
+}
+
 std::string comparison_json(const Comparison& comparison) {
   Json out;
   out["schema_version"] = known_schema_version;

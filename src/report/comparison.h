@@ -45,5 +45,8 @@ Comparison compare_results(std::span<const SavedResult> results, int resamples =
 
 std::string comparison_text(const Comparison& comparison);
 std::string comparison_json(const Comparison& comparison);
+// One row per result, fastest first.
+std::string comparison_csv(const Comparison& comparison);
+std::string comparison_markdown(const Comparison& comparison);
 
 }  // namespace ferrowick::cli

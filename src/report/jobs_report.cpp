@@ -57,12 +57,6 @@ Figures figures_of(const JobsReport& report) {
   return figures;
 }
 
-std::string fixed(double value, int decimals) {
-  char text[48];
-  const auto end = std::to_chars(text, text + sizeof text, value, std::chars_format::fixed, decimals).ptr;
-  return std::string(text, end);
-}
-
 std::string plural(std::size_t count, std::string_view one, std::string_view many) {
   return std::to_string(count) + " " + std::string(count == 1 ? one : many);
 }
@@ -177,10 +171,10 @@ std::string jobs_text_report(const JobsReport& report) {
     out += value + "\n";
   };
   out += "\n";
-  if (figures.single) row("Single core:", fixed(figures.single->runs_per_second, 2) + " runs/s");
+  if (figures.single) row("Single core:", fixed_decimals(figures.single->runs_per_second, 2) + " runs/s");
   if (figures.together) {
-    row("All workers:", fixed(figures.together->runs_per_second, 2) + " runs/s (" +
-                            fixed(figures.together->runs, 2) + " runs in the " +
+    row("All workers:", fixed_decimals(figures.together->runs_per_second, 2) + " runs/s (" +
+                            fixed_decimals(figures.together->runs, 2) + " runs in the " +
                             four_digits(static_cast<double>(figures.together->interval_end -
                                                             figures.together->interval_start) /
                                         1e9) +
@@ -189,9 +183,9 @@ std::string jobs_text_report(const JobsReport& report) {
     row("All workers:", "unknown: the workers never all ran at the same time");
   }
   if (figures.single && figures.together) {
-    row("Scaling:", fixed(figures.scale.factor, 2) + " times the single core");
-    row("Efficiency:",
-        fixed(figures.scale.efficiency * 100, 1) + "% (scaling over " + plural(n, "worker", "workers") + ")");
+    row("Scaling:", fixed_decimals(figures.scale.factor, 2) + " times the single core");
+    row("Efficiency:", fixed_decimals(figures.scale.efficiency * 100, 1) + "% (scaling over " +
+                           plural(n, "worker", "workers") + ")");
   }
   std::vector<int> used(report.placement.order.begin(),
                         report.placement.order.begin() + static_cast<std::ptrdiff_t>(n));
@@ -223,6 +217,41 @@ std::string jobs_text_report(const JobsReport& report) {
   const std::vector<std::string> warnings = preflight_warnings(report.machine.start);
   out += warnings.empty() ? "\nPre-flight check: nothing to warn of.\n" : "\nPre-flight check:\n";
   for (const std::string& warning : warnings) out += wrapped("  " + warning, 4);
+  return out;
+}
+
+std::string jobs_csv_report(const JobsReport& report) {
+  // The reference first, as worker 0, then each worker's timed runs.
+  std::string out = "worker,cpu,run,classic,nanoseconds,workload\n";
+  const auto rows = [&out](const WorkerResult& worker) {
+    int number = 0;
+    for (const WorkerRun& run : worker.runs) {
+      if (run.warmup) continue;
+      out += std::to_string(worker.worker) + "," + std::to_string(worker.cpu) + "," +
+             std::to_string(++number) + "," + classic_field(run.classic) + "," +
+             std::to_string(run.nanoseconds) + "," + run.workload + "\n";
+    }
+  };
+  rows(report.reference);
+  for (const WorkerResult& worker : report.workers) rows(worker);
+  return out;
+}
+
+std::string jobs_markdown_report(const JobsReport& report) {
+  const Figures figures = figures_of(report);
+  std::string out =
+      "| Worker | CPU | Runs | Median [s] | Min [s] | Max [s] |\n|---:|---:|---:|---:|---:|---:|\n";
+  const auto row = [&out](const std::string& name, int cpu, const Summary& summary) {
+    out += "| " + name + " | " + std::to_string(cpu) + " | " + std::to_string(summary.runs) + " | " +
+           four_digits(summary.median) + " | " + four_digits(summary.minimum) + " | " +
+           four_digits(summary.maximum) + " |\n";
+  };
+  row("alone", report.reference.cpu, figures.reference);
+  for (std::size_t i = 0; i < report.workers.size(); ++i)
+    row(std::to_string(report.workers[i].worker), report.workers[i].cpu, figures.workers[i]);
+  if (figures.single && figures.together)
+    out += "\nScaling: " + fixed_decimals(figures.scale.factor, 2) + " times one worker's throughput, " +
+           fixed_decimals(figures.scale.efficiency * 100, 1) + " % efficiency.\n";
   return out;
 }
 

@@ -51,6 +51,10 @@ std::optional<std::string> other_work_message(const JobsReport& report);
 
 std::string jobs_text_report(const JobsReport& report);
 std::string jobs_json_report(const JobsReport& report);
+// One row per timed run, the reference as worker 0.
+std::string jobs_csv_report(const JobsReport& report);
+// The workers' summaries as a table, and the scaling.
+std::string jobs_markdown_report(const JobsReport& report);
 
 // "0-3,8,10": the kernel's list form.
 std::string cpu_list_text(const std::vector<int>& cpus);

@@ -13,9 +13,15 @@ grep -aq __asan_init "$BIN" && sanitized=1
 
 # --- two workers, two runs each -------------------------------------------------
 status=0
-"$BIN" --jobs "$jobs" --runs 2 --json < /dev/null > "$WORK/json" 2> "$WORK/err" || status=$?
+"$BIN" --jobs "$jobs" --runs 2 --json --export-json "$WORK/export.json" --export-csv "$WORK/export.csv" \
+  --export-markdown "$WORK/export.md" < /dev/null > "$WORK/json" 2> "$WORK/err" || status=$?
 [ "$status" = 0 ] && [ ! -s "$WORK/err" ] || fail "--jobs $jobs: status $status, error '$(cat "$WORK/err")'"
 schema=$(dirname "$0")/../../docs/ferrowick-report.schema.json
+# The exports are the same report: the JSON byte for byte, the CSV a row per
+# timed run (the reference's two among them), the Markdown a row per worker.
+cmp -s "$WORK/json" "$WORK/export.json" || fail "--jobs --export-json differs from standard output"
+[ "$(wc -l < "$WORK/export.csv")" = $((1 + 2 * (jobs + 1))) ] || fail "--jobs CSV: $(cat "$WORK/export.csv")"
+[ "$(grep -c '^| [0-9]' "$WORK/export.md")" = "$jobs" ] || fail "--jobs Markdown: $(cat "$WORK/export.md")"
 python3 - "$WORK/json" "$jobs" "$sanitized" "$schema" <<'PY' || fail "JSON report: see above"
 import json, sys
 import jsonschema

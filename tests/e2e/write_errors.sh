@@ -29,6 +29,15 @@ case_row "report | a reader that closes at once" 141 "" \
   'set -o pipefail; "$BIN" --runs 1 < /dev/null | true'
 case_row "--help | a reader that closes at once" 141 "" \
   'set -o pipefail; { sleep 0.3; exec "$BIN" --help; } | true'
+# --jobs hands its report to the same writer.
+case_row "--jobs 1 text report > /dev/full" 1 "$full" '"$BIN" --jobs 1 --runs 1 < /dev/null > /dev/full'
+case_row "--jobs 1 JSON report >&-" 1 "$closed" '"$BIN" --jobs 1 --runs 1 --json < /dev/null >&-'
+case_row "--jobs 1 | a reader that closes at once" 141 "" \
+  'set -o pipefail; "$BIN" --jobs 1 --runs 1 < /dev/null | true'
+# An export that cannot be written is refused before any run.
+case_row "--jobs 1 --export-csv into a missing folder" 2 \
+  "ferrowick: cannot write '/nonexistent/x.csv': No such file or directory" \
+  '"$BIN" --jobs 1 --runs 1 --export-csv /nonexistent/x.csv < /dev/null > /dev/null'
 case_row "--version | head -c 5" 0 "" '[ "$("$BIN" --version | head -c 5)" = ferro ]'
 
 [ "$failures" = 0 ] || fail "$failures of the write-error cases failed"
