@@ -255,7 +255,7 @@ int run_compare(platform::Platform& platform, std::span<const std::string_view> 
     if (options->run) {
       results = measure_in_turn(platform, *options, run_program ? run_program : platform_runner(platform));
     } else {
-      for (const std::string& path : options->inputs) results.push_back(read_result_file(path));
+      for (const std::string& path : options->inputs) results.push_back(read_result_file(platform, path));
     }
     // The same file or program named twice is told apart by its place.
     for (std::size_t i = 1; i < results.size(); ++i) {

@@ -75,6 +75,9 @@ class DiscardingPlatform final : public Platform {
   std::optional<std::string> write_file_whole(const std::string&, std::string_view) override {
     return std::nullopt;
   }
+  std::optional<std::string> read_file(const std::string&, std::size_t, std::string&) override {
+    return std::string("no files inside a measured run");
+  }
 
   // Bytes written to standard output so far.
   [[nodiscard]] std::size_t discarded_bytes() const noexcept { return discarded_; }

@@ -308,6 +308,11 @@ class Platform {
   // Writes the file whole or not at all: a temporary file in the same folder,
   // then a rename over path. Why it failed, or nothing.
   virtual std::optional<std::string> write_file_whole(const std::string& path, std::string_view bytes) = 0;
+  // Reads a regular file or a pipe (FIFO) whole, if it holds at most
+  // max_bytes; anything else (a device, a folder, a socket) or a larger file
+  // is refused without reading on. Why not, or nothing (then `bytes` holds it).
+  virtual std::optional<std::string> read_file(const std::string& path, std::size_t max_bytes,
+                                               std::string& bytes) = 0;
 
  protected:
   Platform() = default;

@@ -1,12 +1,8 @@
 #include "report/result_file.h"
 
-#include <cerrno>
 #include <cstdint>
-#include <cstdio>
-#include <cstring>
 #include <limits>
 #include <map>
-#include <memory>
 #include <nlohmann/json.hpp>
 
 #include "report/measurement_report.h"
@@ -235,15 +231,10 @@ ChildReport read_child_report(std::string_view text, int process) {
   return report;
 }
 
-SavedResult read_result_file(const std::string& path) {
-  const std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(std::fopen(path.c_str(), "rb"), std::fclose);
-  if (!file) throw ResultFault{printable(path) + ": cannot read: " + std::strerror(errno)};
+SavedResult read_result_file(platform::Platform& platform, const std::string& path) {
   std::string text;
-  char buffer[65536];
-  std::size_t got = 0;
-  while ((got = std::fread(buffer, 1, sizeof buffer, file.get())) > 0) text.append(buffer, got);
-  if (std::ferror(file.get()) != 0)
-    throw ResultFault{printable(path) + ": cannot read: " + std::strerror(errno)};
+  if (auto refused = platform.read_file(path, max_result_bytes, text))
+    throw ResultFault{printable(path) + ": cannot read: " + *refused};
   return read_result(path, text);
 }
 

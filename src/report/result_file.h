@@ -2,11 +2,13 @@
 // comparison, or refused with the place of the fault.
 #pragma once
 
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "platform/platform.h"
 #include "report/records.h"
 #include "stats/comparison_statistics.h"
 
@@ -44,9 +46,14 @@ struct ResultFault {
 // Reads one report from its text; throws ResultFault.
 SavedResult read_result(const std::string& name, std::string_view text);
 
-// Reads the file whole, then as above; throws ResultFault, also when the file
-// cannot be read.
-SavedResult read_result_file(const std::string& path);
+// No report this program writes comes near this (10,000 runs of each of 20
+// workers under --jobs make about 36 MB); a larger file is refused unread.
+inline constexpr std::size_t max_result_bytes = std::size_t{64} * 1024 * 1024;
+
+// Reads the file whole through the platform (a regular file or a pipe of at
+// most max_result_bytes), then as above; throws ResultFault, also when the
+// file cannot be read.
+SavedResult read_result_file(platform::Platform& platform, const std::string& path);
 
 // One child's records read from its JSON report, marked with its process
 // number; or why the text is not such a report.

@@ -6,7 +6,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <fstream>
 #include <limits>
 #include <nlohmann/json.hpp>
 #include <string>
@@ -89,8 +88,9 @@ std::vector<std::vector<std::int64_t>> scaled(double factor) {
 class Compare : public testing::Test {
  protected:
   std::string write(const std::string& name, const std::string& text) {
+    // Read back through the platform, as every result file is.
     std::string path = testing::TempDir() + "compare_test_" + name;
-    std::ofstream(path, std::ios::binary) << text;
+    fake.files[path] = text;
     return path;
   }
   std::string write(const std::string& name, const Json& document) { return write(name, document.dump(2)); }
@@ -208,10 +208,10 @@ TEST_F(Compare, RefusesWhatCannotBeComparedWithOneLineNamingTheFileAndThePlace) 
        ": /type: a comparison, not a Ferrowick result"},
       {"missing.json", "", ": cannot read: No such file or directory"},
   };
-  const std::string base = write("refusal_base.json", report(steady));
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     fake = FakePlatform();
+    const std::string base = write("refusal_base.json", report(steady));
     const std::string path =
         c.name == "missing.json" ? testing::TempDir() + "no/such.json" : write(c.name, c.text);
     EXPECT_EQ(run({base, path}), 2);
@@ -260,6 +260,7 @@ TEST_F(Compare, AComparisonThatCannotBeWrittenEndsWithStatus1OrAsByABrokenPipe) 
   EXPECT_EQ(run({path, path}), 1);
   EXPECT_EQ(fake.error_output, "ferrowick: write error: No space left on device\n");
   fake = FakePlatform();
+  write("unwritten.json", report(steady));
   fake.output_write = {platform::WriteResult::Outcome::BrokenPipe, ""};
   EXPECT_EQ(run({path, path}), platform::broken_pipe_status);
   EXPECT_EQ(fake.error_output, "");

@@ -43,4 +43,26 @@ status=0
 [ "$status" = 2 ] && [ ! -s "$WORK/out" ] || fail "damaged report: status $status, output '$(cat "$WORK/out")'"
 [ "$(cat "$WORK/err")" = "ferrowick: $WORK/results/delta.json:1:101: not valid JSON: it ends early (byte 101)" ] ||
   fail "damaged report said '$(cat "$WORK/err")'"
+
+# --- what cannot hold a report is refused at once, unread ------------------------
+rm "$WORK/results/delta.json"
+base=$WORK/results/alpha.json
+truncate -s 65M "$WORK/huge.json"
+refused() {  # NAME EXPECTED-ERROR ARGUMENT...
+  local name=$1 want=$2 status=0
+  shift 2
+  "$BIN" compare "$@" < /dev/null > "$WORK/out" 2> "$WORK/err" || status=$?
+  [ "$status" = 2 ] && [ ! -s "$WORK/out" ] && [ "$(cat "$WORK/err")" = "$want" ] ||
+    fail "$name: status $status, said '$(cat -v "$WORK/err")'"
+}
+refused "a device" "ferrowick: /dev/zero: cannot read: not a regular file or a pipe" "$base" /dev/zero
+refused "a folder" "ferrowick: $WORK/results: cannot read: is a folder" "$base" "$WORK/results"
+refused "over the bound" "ferrowick: $WORK/huge.json: cannot read: larger than 64 MiB, more than any report holds" \
+  "$base" "$WORK/huge.json"
+# Control bytes in an argument reach the terminal escaped.
+refused "an argument with an escape" \
+  "ferrowick: compare: unknown argument '--x\\x1B[31mRED'; see 'ferrowick compare --help'" $'--x\x1b[31mRED'
+# A pipe holds a report as well as a file does.
+"$BIN" compare "$base" <(cat "$base") < /dev/null > "$WORK/out" 2> "$WORK/err" ||
+  fail "a pipe: status $?, said '$(cat "$WORK/err")'"
 echo ok

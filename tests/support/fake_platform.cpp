@@ -328,4 +328,14 @@ std::optional<std::string> FakePlatform::write_file_whole(const std::string& pat
   return std::nullopt;
 }
 
+std::optional<std::string> FakePlatform::read_file(const std::string& path, std::size_t max_bytes,
+                                                   std::string& bytes) {
+  const auto file = files.find(path);
+  if (file == files.end()) return std::string("No such file or directory");
+  if (file->second.size() > max_bytes)
+    return std::string("larger than ") + std::to_string(max_bytes) + " bytes";
+  bytes = file->second;
+  return std::nullopt;
+}
+
 }  // namespace ferrowick::platform

@@ -162,6 +162,9 @@ class FakePlatform final : public Platform {
   bool locale_is_utf8() override;
   std::optional<std::string> check_output_file(const std::string& path) override;
   std::optional<std::string> write_file_whole(const std::string& path, std::string_view bytes) override;
+  // Reads `files`; a path that is not there does not exist.
+  std::optional<std::string> read_file(const std::string& path, std::size_t max_bytes,
+                                       std::string& bytes) override;
 
  private:
   void write(const std::string& bytes);

@@ -124,6 +124,8 @@ class LinuxPlatform final : public Platform {
   bool locale_is_utf8() override;
   std::optional<std::string> check_output_file(const std::string& path) override;
   std::optional<std::string> write_file_whole(const std::string& path, std::string_view bytes) override;
+  std::optional<std::string> read_file(const std::string& path, std::size_t max_bytes,
+                                       std::string& bytes) override;
 
  private:
   // Redraws after a resize or a continue that signal handlers noted.
