@@ -122,19 +122,28 @@ Json parse(const std::string& name, std::string_view text) {
   }
 }
 
-// One run record of a report, or nothing when a field is missing or of the
-// wrong kind.
-std::optional<RunRecord> read_record(const Json& run, bool warmup, int process) {
-  if (!run.is_object()) return std::nullopt;
-  const auto classic = run.find("classic_seconds");
-  const auto nanoseconds = run.find("nanoseconds");
-  const auto workload = run.find("workload");
-  if (classic == run.end() || !classic->is_number() || nanoseconds == run.end() ||
-      !nanoseconds->is_number_integer() || workload == run.end() || !workload->is_string())
-    return std::nullopt;
-  // The score is a Single written at full precision: back to the same float.
-  return RunRecord{warmup, Single(static_cast<float>(classic->get<double>())),
-                   nanoseconds->get<std::int64_t>(), workload->get<std::string>(), process};
+// The records of one list ("/runs/" or "/warmups/"), each checked.
+void read_runs(const Checker& check, const Json& list, const std::string& pointer, bool warmup,
+               SavedResult& result) {
+  constexpr std::int64_t int_max = std::numeric_limits<int>::max();
+  for (std::size_t i = 0; i < list.size(); ++i) {
+    const std::string at = pointer + std::to_string(i);
+    const Json& run = list[i];
+    if (!run.is_object()) check.fault(at, "not an object");
+    RunRecord record;
+    record.warmup = warmup;
+    record.nanoseconds =
+        check.whole(run, at + "/nanoseconds", "nanoseconds", 1, std::numeric_limits<std::int64_t>::max());
+    record.process = static_cast<int>(check.whole(run, at + "/process", "process", 1, int_max, 1));
+    record.workload = check.text(run, at + "/workload", "workload");
+    if (record.workload != result.workload)
+      check.fault(at + "/workload", "other work than the report's /workload");
+    const Json& classic = check.member(run, at + "/classic_seconds", "classic_seconds");
+    if (!classic.is_number()) check.fault(at + "/classic_seconds", "not a number");
+    // The score is a Single written at full precision: back to the same float.
+    record.classic = Single(static_cast<float>(classic.get<double>()));
+    result.records.push_back(std::move(record));
+  }
 }
 
 }  // namespace
@@ -180,18 +189,14 @@ SavedResult read_result(const std::string& name, std::string_view text) {
   const Json& runs = check.member(document, "/runs", "runs");
   if (!runs.is_array()) check.fault("/runs", "not an array");
   if (runs.empty()) check.fault("/runs", "no timed runs");
-  std::map<std::int64_t, std::vector<std::int64_t>> by_process;
-  for (std::size_t i = 0; i < runs.size(); ++i) {
-    const std::string at = "/runs/" + std::to_string(i);
-    const Json& run = runs[i];
-    if (!run.is_object()) check.fault(at, "not an object");
-    const std::int64_t nanoseconds =
-        check.whole(run, at + "/nanoseconds", "nanoseconds", 1, std::numeric_limits<std::int64_t>::max());
-    const std::int64_t process = check.whole(run, at + "/process", "process", 1, int_max, 1);
-    if (check.text(run, at + "/workload", "workload") != result.workload)
-      check.fault(at + "/workload", "other work than the report's /workload");
-    by_process[process].push_back(nanoseconds);
+  if (const auto warmups = document.find("warmups"); warmups != document.end() && !warmups->is_null()) {
+    if (!warmups->is_array()) check.fault("/warmups", "not an array");
+    read_runs(check, *warmups, "/warmups/", true, result);
   }
+  read_runs(check, runs, "/runs/", false, result);
+  std::map<int, std::vector<std::int64_t>> by_process;
+  for (const RunRecord& record : result.records)
+    if (!record.warmup) by_process[record.process].push_back(record.nanoseconds);
   for (auto& [process, times] : by_process) result.groups.push_back(std::move(times));
   result.runs = static_cast<int>(runs.size());
   return result;
@@ -199,35 +204,14 @@ SavedResult read_result(const std::string& name, std::string_view text) {
 
 ChildReport read_child_report(std::string_view text, int process) {
   ChildReport report;
-  const Json document = Json::parse(text, nullptr, false);
-  if (document.is_discarded() || !document.is_object()) {
-    report.error = "its output is not a JSON report";
-    return report;
+  try {
+    SavedResult result = read_result("its report", text);
+    for (RunRecord& record : result.records) record.process = process;
+    report.records = std::move(result.records);
+    report.interrupted = result.interrupted;
+  } catch (const ResultFault& fault) {
+    report.error = fault.message;
   }
-  const auto program = document.find("program");
-  if (program == document.end() || *program != "ferrowick") {
-    report.error = "its output is not a report of this program";
-    return report;
-  }
-  for (const auto& [key, warmup] : {std::pair{"warmups", true}, std::pair{"runs", false}}) {
-    const auto list = document.find(key);
-    if (list == document.end() && warmup) continue;
-    if (list == document.end() || !list->is_array()) {
-      report.error = std::string("its report has no \"") + key + "\" list";
-      return report;
-    }
-    for (const Json& run : *list) {
-      std::optional<RunRecord> record = read_record(run, warmup, process);
-      if (!record) {
-        report.error = std::string("a record in its \"") + key + "\" list is incomplete";
-        report.records.clear();
-        return report;
-      }
-      report.records.push_back(std::move(*record));
-    }
-  }
-  const auto interrupted = document.find("interrupted");
-  report.interrupted = interrupted != document.end() && interrupted->is_boolean() && interrupted->get<bool>();
   return report;
 }
 

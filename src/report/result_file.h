@@ -34,6 +34,7 @@ struct SavedResult {
     std::string value;
   };
   std::vector<Fact> facts;
+  std::vector<RunRecord> records;  // warm-ups first, then the timed runs, as in the report
 };
 
 // Why a file cannot be compared: one line without the program's name,
@@ -55,8 +56,8 @@ inline constexpr std::size_t max_result_bytes = std::size_t{64} * 1024 * 1024;
 // file cannot be read.
 SavedResult read_result_file(platform::Platform& platform, const std::string& path);
 
-// One child's records read from its JSON report, marked with its process
-// number; or why the text is not such a report.
+// One child's records read from its JSON report by read_result, marked
+// with its process number; or why the text is not such a report.
 struct ChildReport {
   std::vector<RunRecord> records;  // warm-ups first, then the timed runs
   bool interrupted = false;

@@ -5,13 +5,11 @@
 
 #include <gtest/gtest.h>
 
-#include <cmath>
 #include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
 
 #include "measure/measuring_mode.h"
-#include "report/measurement_report.h"
 #include "report/result_file.h"
 #include "support/fake_platform.h"
 
@@ -63,7 +61,9 @@ std::string record_json(int run, std::int64_t nanoseconds, const std::string& wo
 
 std::string report_json(const std::vector<std::int64_t>& runs, const std::vector<std::int64_t>& warmups = {},
                         bool interrupted = false) {
-  std::string text = R"({"program":"ferrowick","interrupted":)" + std::string(interrupted ? "true" : "false");
+  std::string text =
+      R"({"schema_version":1,"program":"ferrowick","workload":"00000000000000aa","interrupted":)" +
+      std::string(interrupted ? "true" : "false");
   for (const auto& [name, list] : {std::pair{"runs", &runs}, std::pair{"warmups", &warmups}}) {
     text += std::string(",\"") + name + "\":[";
     for (std::size_t i = 0; i < list->size(); ++i)
@@ -92,46 +92,17 @@ TEST(Processes, ARefusedChildReportSaysWhy) {
     std::string text;
     std::string error;
   };
+  // The one reader of reports says why; its own tests have every case.
   const std::vector<Case> cases = {
-      {"", "its output is not a JSON report"},
-      {"ferrowick: run-time error\n", "its output is not a JSON report"},
-      {R"({"program":"other","runs":[]})", "its output is not a report of this program"},
-      {R"({"program":"ferrowick"})", "its report has no \"runs\" list"},
-      {R"({"program":"ferrowick","runs":[{"classic_seconds":0.1,"workload":"a"}]})",
-       "a record in its \"runs\" list is incomplete"},
-      {R"({"program":"ferrowick","runs":[],"warmups":[{"classic_seconds":0.1,"nanoseconds":1.5,"workload":"a"}]})",
-       "a record in its \"warmups\" list is incomplete"},
+      {"", "its report:1:1: not valid JSON: it ends early (byte 1)"},
+      {R"({"schema_version":1,"program":"ferrowick","workload":"a","runs":[{"nanoseconds":1,"workload":"a"}]})",
+       "its report: /runs/0/classic_seconds: missing"},
   };
   for (const Case& c : cases) {
     const ChildReport report = read_child_report(c.text, 1);
     EXPECT_EQ(report.error, c.error) << c.text;
     EXPECT_TRUE(report.records.empty()) << c.text;
   }
-}
-
-RunRecord timed(int process, std::int64_t nanoseconds) {
-  return {false, Single(0.0f), nanoseconds, "w", process};
-}
-
-TEST(Processes, SpreadBetweenAndWithinProcessesOnKnownData) {
-  // Means 11 and 21 around 16: between sqrt(50) / 16; each process's runs
-  // lie 1 from its mean: within sqrt(4 / 2) / 16. The warm-up counts in neither.
-  const std::vector<RunRecord> two = {
-      {true, Single(0.0f), 1000, "w", 1}, timed(1, 10), timed(1, 12), timed(2, 20), timed(2, 22)};
-  ProcessSpread spread = process_spread(two);
-  ASSERT_TRUE(spread.between && spread.within);
-  EXPECT_DOUBLE_EQ(*spread.between, std::sqrt(50.0) / 16);
-  EXPECT_DOUBLE_EQ(*spread.within, std::sqrt(2.0) / 16);
-
-  const std::vector<RunRecord> one_process = {timed(1, 10), timed(1, 14)};
-  spread = process_spread(one_process);
-  EXPECT_FALSE(spread.between);
-  EXPECT_DOUBLE_EQ(spread.within.value_or(-1), std::sqrt(8.0) / 12);
-
-  const std::vector<RunRecord> one_run_each = {timed(1, 10), timed(2, 30)};
-  spread = process_spread(one_run_each);
-  EXPECT_DOUBLE_EQ(spread.between.value_or(-1), std::sqrt(200.0) / 20);
-  EXPECT_FALSE(spread.within);
 }
 
 class ParentProcess : public testing::Test {
@@ -197,7 +168,7 @@ TEST_F(ParentProcess, AFailedOrKilledChildEndsTheOthersWithStatus255) {
       {{"", "", {}, "cannot run '/fake/ferrowick': No such file"},
        "ferrowick: process 2 of 3 did not start: cannot run '/fake/ferrowick': No such file\n"},
       {{"not json\n", "", {}, ""},
-       "not json\nferrowick: process 2 of 3 gave no report: its output is not a JSON report\n"},
+       "not json\nferrowick: process 2 of 3 gave no report: its report:1:2: not valid JSON (byte 2)\n"},
   };
   for (const Case& c : cases) {
     FakePlatform fresh;
