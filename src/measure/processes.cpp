@@ -4,7 +4,25 @@
 #include "report/result_file.h"
 
 namespace ferrowick::cli {
-namespace {}  // namespace
+namespace {
+
+// Waits for the child to end. A signal while it runs: the child is asked,
+// once, to stop after its run in progress and to report what it finished.
+// The request passed on, if any.
+platform::StopRequest wait_passing_stops_on(platform::Platform& platform) {
+  using platform::StopRequest;
+  StopRequest passed_on = StopRequest::None;
+  while (!platform.wait_child()) {
+    const StopRequest request = platform.stop_request();
+    if (passed_on != StopRequest::None) continue;
+    if (request == StopRequest::Interrupt) platform.interrupt_children();
+    if (request == StopRequest::Terminate) platform.terminate_children();
+    passed_on = request;
+  }
+  return passed_on;
+}
+
+}  // namespace
 
 std::vector<int> runs_per_process(int runs, int processes) {
   std::vector<int> shares(static_cast<std::size_t>(processes), runs / processes);
@@ -48,16 +66,7 @@ ProcessSeries run_in_processes(platform::Platform& platform, const MeasureOption
     if (!started.child) return failed(number, "did not start: " + started.error);
     const int child = *started.child;
     platform.close_child_input(child);
-    // A signal while it runs: the child is asked to stop after its run in
-    // progress and to report what it finished.
-    StopRequest passed_on = StopRequest::None;
-    while (!platform.wait_child()) {
-      const StopRequest request = platform.stop_request();
-      if (passed_on != StopRequest::None) continue;
-      if (request == StopRequest::Interrupt) platform.interrupt_children();
-      if (request == StopRequest::Terminate) platform.terminate_children();
-      passed_on = request;
-    }
+    const StopRequest passed_on = wait_passing_stops_on(platform);
     const platform::ChildEnd end = platform.child_end(child);
     const std::string errors = platform.child_error_output(child);
     if (!errors.empty()) platform.write_error_output(errors);

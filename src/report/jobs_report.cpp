@@ -135,8 +135,27 @@ std::optional<std::string> other_work_message(const JobsReport& report) {
          reference + ")";
 }
 
-std::string jobs_text_report(const JobsReport& report) {
-  const Figures figures = figures_of(report);
+namespace {
+
+// The CPUs the workers used, of those allowed, and the cores they span.
+std::string cpus_text(const JobsReport& report) {
+  const std::size_t n = report.workers.size();
+  std::vector<int> used(report.placement.order.begin(),
+                        report.placement.order.begin() + static_cast<std::ptrdiff_t>(n));
+  std::sort(used.begin(), used.end());
+  std::string cpus = cpu_list_text(used) + " of the " +
+                     plural(report.placement.allowed.size(), "CPU", "CPUs") + " allowed (" +
+                     cpu_list_text(report.placement.allowed) + ")";
+  if (report.placement.topology_known) {
+    cpus +=
+        ", " + plural(static_cast<std::size_t>(report.placement.cores), "physical core", "physical cores");
+    if (static_cast<int>(n) > report.placement.cores) cpus += ", SMT siblings in use";
+  }
+  return cpus;
+}
+
+// The heading and a line per worker, the reference first.
+std::string workers_text(const JobsReport& report, const Figures& figures) {
   const std::size_t n = report.workers.size();
   std::string out = "ferrowick " + std::string(program_version) + ": " + plural(n, "worker", "workers") +
                     " at once, " + plural(static_cast<std::size_t>(report.runs_requested), "run", "runs") +
@@ -165,6 +184,13 @@ std::string jobs_text_report(const JobsReport& report) {
   for (std::size_t i = 0; i < n; ++i)
     line(std::to_string(report.workers[i].worker), report.workers[i].cpu, figures.workers[i]);
 
+  return out;
+}
+
+// The throughput, the scaling and the CPUs, as rows.
+std::string figures_text(const JobsReport& report, const Figures& figures) {
+  const std::size_t n = report.workers.size();
+  std::string out;
   const auto row = [&out](std::string_view label, const std::string& value) {
     out += label;
     out.append(20 - label.size(), ' ');
@@ -187,37 +213,23 @@ std::string jobs_text_report(const JobsReport& report) {
     row("Efficiency:", fixed_decimals(figures.scale.efficiency * 100, 1) + "% (scaling over " +
                            plural(n, "worker", "workers") + ")");
   }
-  std::vector<int> used(report.placement.order.begin(),
-                        report.placement.order.begin() + static_cast<std::ptrdiff_t>(n));
-  std::sort(used.begin(), used.end());
-  std::string cpus = cpu_list_text(used) + " of the " +
-                     plural(report.placement.allowed.size(), "CPU", "CPUs") + " allowed (" +
-                     cpu_list_text(report.placement.allowed) + ")";
-  if (report.placement.topology_known) {
-    cpus +=
-        ", " + plural(static_cast<std::size_t>(report.placement.cores), "physical core", "physical cores");
-    if (static_cast<int>(n) > report.placement.cores) cpus += ", SMT siblings in use";
-  }
-  row("CPUs:", cpus);
+  row("CPUs:", cpus_text(report));
   long resident = report.reference.max_resident_kib;
   for (const WorkerResult& worker : report.workers) resident = std::max(resident, worker.max_resident_kib);
   if (resident > 0) row("Memory:", "at most " + std::to_string(resident) + " KiB resident in any worker");
   row("Workload:",
       "identical in every run of every worker (" +
           (report.reference.runs.empty() ? std::string() : report.reference.runs.front().workload) + ")");
-  // The build and the machine, and the pre-flight check, as in every report.
-  out += "\n";
-  if (report.label) row("Label:", printable(*report.label));
-  for (const auto& [name, value] : metadata_rows(report.build, report.machine)) {
-    std::string entry = name;
-    entry.append(name.size() < 20 ? 20 - name.size() : 1, ' ');
-    entry += value;
-    out += wrapped(entry, 20);
-  }
-  const std::vector<std::string> warnings = preflight_warnings(report.machine.start);
-  out += warnings.empty() ? "\nPre-flight check: nothing to warn of.\n" : "\nPre-flight check:\n";
-  for (const std::string& warning : warnings) out += wrapped("  " + warning, 4);
   return out;
+}
+
+}  // namespace
+
+std::string jobs_text_report(const JobsReport& report) {
+  const Figures figures = figures_of(report);
+  // The build and the machine, and the pre-flight check, as in every report.
+  return workers_text(report, figures) + figures_text(report, figures) + "\n" +
+         metadata_text(report.label, report.build, report.machine, 20);
 }
 
 std::string jobs_csv_report(const JobsReport& report) {
@@ -255,21 +267,10 @@ std::string jobs_markdown_report(const JobsReport& report) {
   return out;
 }
 
-std::string jobs_json_report(const JobsReport& report) {
-  const Figures figures = figures_of(report);
-  Json out;
-  out["schema_version"] = 1;
-  out["program"] = "ferrowick";
-  out["version"] = program_version;
-  out["label"] = report.label ? Json(*report.label) : Json(nullptr);
-  out["measured_at"] = report.machine.measured_at.empty() ? Json(nullptr) : Json(report.machine.measured_at);
-  out["build"] = build_json(report.build);
-  out["system"] = system_json(report.machine);
-  out["warmup_runs"] = report.warmup_runs;
-  out["runs_requested"] = report.runs_requested;
-  out["interrupted"] = report.interrupted;
-  out["processes"] = report.workers.size();
-  out["jobs"] = report.workers.size();
+namespace {
+
+// Every worker's timed runs and warm-ups, and their summary.
+void add_worker_runs(Json& out, const JobsReport& report) {
   Json runs = Json::array();
   Json warmups = Json::array();
   std::vector<std::int64_t> all_times;
@@ -288,23 +289,23 @@ std::string jobs_json_report(const JobsReport& report) {
   out["runs"] = runs;
   out["warmups"] = warmups;
   out["summary"] = all_times.empty() ? Json(nullptr) : summary_json(summarise(all_times));
-  const std::optional<std::string> other = other_work_message(report);
-  out["workload"] =
-      report.reference.runs.empty() ? Json(nullptr) : Json(report.reference.runs.front().workload);
-  out["workload_identical"] = !other.has_value();
+}
 
+Json single_core_json(const JobsReport& report, const Figures& figures) {
   Json reference_runs = Json::array();
   int number = 0;
   for (const WorkerRun& record : report.reference.runs) {
     if (!record.warmup) reference_runs.push_back(run_json(record, ++number, report.reference));
   }
-  out["single_core"] = {
-      {"cpu", report.reference.cpu},
-      {"max_resident_kib",
-       report.reference.max_resident_kib > 0 ? Json(report.reference.max_resident_kib) : Json(nullptr)},
-      {"summary", summary_json(figures.reference)},
-      {"throughput", throughput_json(figures.single)},
-      {"runs", reference_runs}};
+  return {{"cpu", report.reference.cpu},
+          {"max_resident_kib",
+           report.reference.max_resident_kib > 0 ? Json(report.reference.max_resident_kib) : Json(nullptr)},
+          {"summary", summary_json(figures.reference)},
+          {"throughput", throughput_json(figures.single)},
+          {"runs", reference_runs}};
+}
+
+Json workers_json(const JobsReport& report, const Figures& figures) {
   Json workers = Json::array();
   for (std::size_t i = 0; i < report.workers.size(); ++i) {
     const long resident = report.workers[i].max_resident_kib;
@@ -313,20 +314,43 @@ std::string jobs_json_report(const JobsReport& report) {
                        {"max_resident_kib", resident > 0 ? Json(resident) : Json(nullptr)},
                        {"summary", summary_json(figures.workers[i])}});
   }
-  out["workers"] = workers;
+  return workers;
+}
+
+Json topology_json(const JobsReport& report) {
+  return {{"allowed_cpus", report.placement.allowed},
+          {"cpu_order", report.placement.order},
+          {"from_tree", report.placement.topology_known},
+          {"allowed_physical_cores",
+           report.placement.topology_known ? Json(report.placement.cores) : Json(nullptr)},
+          {"smt_siblings_used", report.placement.topology_known
+                                    ? Json(static_cast<int>(report.workers.size()) > report.placement.cores)
+                                    : Json(nullptr)}};
+}
+
+}  // namespace
+
+std::string jobs_json_report(const JobsReport& report) {
+  const Figures figures = figures_of(report);
+  Json out = report_head_json(report.label, report.build, report.machine);
+  out["warmup_runs"] = report.warmup_runs;
+  out["runs_requested"] = report.runs_requested;
+  out["interrupted"] = report.interrupted;
+  out["processes"] = report.workers.size();
+  out["jobs"] = report.workers.size();
+  add_worker_runs(out, report);
+  const std::optional<std::string> other = other_work_message(report);
+  out["workload"] =
+      report.reference.runs.empty() ? Json(nullptr) : Json(report.reference.runs.front().workload);
+  out["workload_identical"] = !other.has_value();
+
+  out["single_core"] = single_core_json(report, figures);
+  out["workers"] = workers_json(report, figures);
   out["throughput"] = throughput_json(figures.together);
   const bool scaled = figures.single && figures.together;
   out["scaling"] = scaled ? Json(figures.scale.factor) : Json(nullptr);
   out["efficiency"] = scaled ? Json(figures.scale.efficiency) : Json(nullptr);
-  out["topology"] = {
-      {"allowed_cpus", report.placement.allowed},
-      {"cpu_order", report.placement.order},
-      {"from_tree", report.placement.topology_known},
-      {"allowed_physical_cores",
-       report.placement.topology_known ? Json(report.placement.cores) : Json(nullptr)},
-      {"smt_siblings_used", report.placement.topology_known
-                                ? Json(static_cast<int>(report.workers.size()) > report.placement.cores)
-                                : Json(nullptr)}};
+  out["topology"] = topology_json(report);
   return out.dump(-1, ' ', false, Json::error_handler_t::replace) + "\n";
 }
 

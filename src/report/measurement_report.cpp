@@ -53,8 +53,6 @@ std::string padded(std::string text, std::size_t width) {
   return text;
 }
 
-Json text_or_null(std::string_view text) { return text.empty() ? Json(nullptr) : Json(std::string(text)); }
-
 Json run_json(const RunRecord& record, int number) {
   return Json{{"run", number},
               {"process", record.process},
@@ -146,25 +144,13 @@ std::string text_report(const MeasurementReport& report, const HistogramStyle& s
            "Close other programs and measure again.\n";
   }
   out += "\n";
-  if (report.label) row("Label:", printable(*report.label));
-  for (const auto& [name, value] : metadata_rows(report.build, report.machine)) row(name, value);
-  const std::vector<std::string> warnings = preflight_warnings(report.machine.start);
-  out += warnings.empty() ? "\nPre-flight check: nothing to warn of.\n" : "\nPre-flight check:\n";
-  for (const std::string& warning : warnings) out += wrapped("  " + warning, 4);
-  return out;
+  return out + metadata_text(report.label, report.build, report.machine, 18);
 }
 
 std::string json_report(const MeasurementReport& report) {
   const Split parts = split(report.records);
   const Summary summary = summarise(parts.nanoseconds);
-  Json json;
-  json["schema_version"] = report_schema_version;
-  json["program"] = "ferrowick";
-  json["version"] = program_version;
-  json["label"] = report.label ? Json(*report.label) : Json(nullptr);
-  json["measured_at"] = text_or_null(report.machine.measured_at);
-  json["build"] = build_json(report.build);
-  json["system"] = system_json(report.machine);
+  Json json = report_head_json(report.label, report.build, report.machine);
   // Per process: of those that ran, when a stop request came before the last.
   std::set<int> processes_run;
   for (const RunRecord& record : report.records) processes_run.insert(record.process);

@@ -15,10 +15,6 @@
 
 namespace ferrowick::cli {
 
-// The layout version of the JSON report. Within one version fields are only
-// ever added (docs/ferrowick-report.schema.json).
-inline constexpr int report_schema_version = 1;
-
 struct MeasurementReport {
   std::span<const RunRecord> records;  // warm-ups first, in the order run; at least one timed run
   BuildInfo build;

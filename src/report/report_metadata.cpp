@@ -5,6 +5,7 @@
 #include <nlohmann/json.hpp>
 
 #include "report/terminal_text.h"
+#include "version.h"
 
 namespace ferrowick::cli {
 namespace {
@@ -164,6 +165,36 @@ std::vector<std::string> preflight_warnings(const platform::SystemFacts& facts) 
     warnings.emplace_back("Running under " + printable(*facts.under_tool) +
                           ", which slows it many times: measure without it.");
   return warnings;
+}
+
+nlohmann::ordered_json report_head_json(const std::optional<std::string>& label, const BuildInfo& build,
+                                        const MachineState& machine) {
+  using Json = nlohmann::ordered_json;
+  Json head;
+  head["schema_version"] = report_schema_version;
+  head["program"] = "ferrowick";
+  head["version"] = program_version;
+  head["label"] = label ? Json(*label) : Json(nullptr);
+  head["measured_at"] = machine.measured_at.empty() ? Json(nullptr) : Json(machine.measured_at);
+  head["build"] = build_json(build);
+  head["system"] = system_json(machine);
+  return head;
+}
+
+std::string metadata_text(const std::optional<std::string>& label, const BuildInfo& build,
+                          const MachineState& machine, std::size_t column) {
+  std::string out;
+  const auto row = [&out, column](const std::string& name, const std::string& value) {
+    std::string entry = name;
+    entry.append(name.size() < column ? column - name.size() : 1, ' ');
+    out += wrapped(entry + value, column);
+  };
+  if (label) row("Label:", printable(*label));
+  for (const auto& [name, value] : metadata_rows(build, machine)) row(name, value);
+  const std::vector<std::string> warnings = preflight_warnings(machine.start);
+  out += warnings.empty() ? "\nPre-flight check: nothing to warn of.\n" : "\nPre-flight check:\n";
+  for (const std::string& warning : warnings) out += wrapped("  " + warning, 4);
+  return out;
 }
 
 }  // namespace ferrowick::cli

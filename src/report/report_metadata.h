@@ -23,6 +23,14 @@ struct MachineState {
   std::string measured_at;  // UTC, ISO 8601, when the series started
 };
 
+// The layout version of the JSON report. Within one version fields are only
+// ever added (docs/ferrowick-report.schema.json).
+inline constexpr int report_schema_version = 1;
+
+// The members every JSON report opens with: the layout version, the program
+// and its version, the label, when it was measured, the build, the system.
+nlohmann::ordered_json report_head_json(const std::optional<std::string>& label, const BuildInfo& build,
+                                        const MachineState& machine);
 nlohmann::ordered_json build_json(const BuildInfo& build);
 nlohmann::ordered_json system_json(const MachineState& machine);
 // A series' summary in seconds, with the spread check and its threshold.
@@ -40,5 +48,10 @@ std::vector<std::string> preflight_warnings(const platform::SystemFacts& facts);
 // line after the first indented by `indent` blanks, each ended by a line
 // feed. A word longer than a line stands on a line of its own.
 std::string wrapped(std::string_view text, std::size_t indent, std::size_t width = 80);
+
+// How every text report ends: the label, the build and machine rows (names
+// padded to `column`, values wrapped under it) and the pre-flight check.
+std::string metadata_text(const std::optional<std::string>& label, const BuildInfo& build,
+                          const MachineState& machine, std::size_t column);
 
 }  // namespace ferrowick::cli
