@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <charconv>
+#include <variant>
 #include <vector>
 
 #include "report/terminal_text.h"
@@ -55,63 +56,76 @@ std::optional<std::string> read_jobs(std::string_view text, int& jobs) {
   return std::nullopt;
 }
 
-constexpr std::array<OptionRow, 11> options = {{
+// A count for compare, kept as given or not.
+std::optional<std::string> read_given_count(std::string_view text, int lowest, std::optional<int>& target) {
+  int count = 0;
+  if (auto problem = read_count(text, lowest, count)) return problem;
+  target = count;
+  return std::nullopt;
+}
+
+std::optional<std::string> set_flag(bool& flag) {
+  flag = true;
+  return std::nullopt;
+}
+
+constexpr std::array<OptionRow, 12> options = {{
     {"--runs", "N", "N timed runs, 1 to 10000 (default 10)",
-     [](MeasureOptions& o, std::string_view v) { return read_count(v, 1, o.runs); }},
+     [](Settings& o, std::string_view v) { return read_count(v, 1, o.measure.runs); }},
     {"--warmup", "K", "K untimed runs first, 0 to 10000 (default 0)",
-     [](MeasureOptions& o, std::string_view v) { return read_count(v, 0, o.warmup_runs); }},
+     [](Settings& o, std::string_view v) { return read_count(v, 0, o.measure.warmup_runs); }},
     {"--processes", "P", "the runs over P fresh processes (default runs/2, 1-20)",
-     [](MeasureOptions& o, std::string_view v) { return read_count(v, 1, o.processes); }},
+     [](Settings& o, std::string_view v) { return read_count(v, 1, o.measure.processes); }},
     {"--jobs", "N", "one worker alone, then N at once, one per CPU, or 'all'",
-     [](MeasureOptions& o, std::string_view v) { return read_jobs(v, o.jobs); }},
+     [](Settings& o, std::string_view v) { return read_jobs(v, o.measure.jobs); }},
     {"--label", "TEXT", "a name for the result, kept in its report",
-     [](MeasureOptions& o, std::string_view v) -> std::optional<std::string> {
-       o.label = std::string(v);
+     [](Settings& o, std::string_view v) -> std::optional<std::string> {
+       o.measure.label = std::string(v);
        return std::nullopt;
      }},
     {"--json", "", "the report on standard output as one JSON object",
-     [](MeasureOptions& o, std::string_view) -> std::optional<std::string> {
-       o.json = true;
-       return std::nullopt;
-     }},
+     [](Settings& o, std::string_view) { return set_flag(o.measure.json); }},
     {"--export-json", "FILE", "also the JSON report into FILE",
-     [](MeasureOptions& o, std::string_view v) { return file_name(v, o.export_json); }},
+     [](Settings& o, std::string_view v) { return file_name(v, o.measure.export_json); }},
     {"--export-csv", "FILE", "also one CSV row per timed run into FILE",
-     [](MeasureOptions& o, std::string_view v) { return file_name(v, o.export_csv); }},
+     [](Settings& o, std::string_view v) { return file_name(v, o.measure.export_csv); }},
     {"--export-markdown", "FILE", "also the summary as a Markdown table into FILE",
-     [](MeasureOptions& o, std::string_view v) { return file_name(v, o.export_markdown); }},
+     [](Settings& o, std::string_view v) { return file_name(v, o.measure.export_markdown); }},
     {"--help", "", "this text", nullptr, Action::Help},
     {"--version", "", "the program's name and version", nullptr, Action::Version},
+    // Only ever given by --jobs to its workers, which the command line
+    // checks; left out of --help.
+    {"--jobs-worker", "", "", [](Settings& o, std::string_view) { return set_flag(o.measure.worker); }},
 }};
 
-Command refuse(const std::string& message) {
-  return Command{Action::Refuse, {}, "ferrowick: " + message + std::string(see_help)};
-}
+constexpr std::array<OptionRow, 6> compare_options = {{
+    {"--json", "", "the comparison as one JSON object",
+     [](Settings& o, std::string_view) { return set_flag(o.compare.json); }},
+    {"--run", "", "measure the programs named instead of reading results",
+     [](Settings& o, std::string_view) { return set_flag(o.compare.run); }},
+    {"--processes", "P", "with --run: P processes of each program (default 20)",
+     [](Settings& o, std::string_view v) { return read_given_count(v, 1, o.compare.processes); }},
+    {"--runs", "N", "with --run: N timed runs of each (default 3 a process)",
+     [](Settings& o, std::string_view v) { return read_given_count(v, 1, o.compare.runs); }},
+    {"--warmup", "K", "with --run: K untimed runs in each process (default 1)",
+     [](Settings& o, std::string_view v) { return read_given_count(v, 0, o.compare.warmup); }},
+    {"--help", "", "this text", nullptr, Action::Help},
+}};
 
 std::string plural_runs(int runs) { return std::to_string(runs) + (runs == 1 ? " run" : " runs"); }
 
-// Each process makes at least one timed run: the default is cut to the runs,
-// a count given is refused beyond them. Workers of --jobs are one process
-// each.
-Command with_processes(Command command, bool given) {
-  MeasureOptions& wanted = command.options;
-  if (wanted.jobs != no_jobs || wanted.worker) {
-    if (given) return refuse("option '--processes' does not go with '--jobs' (each worker is one process)");
-    wanted.processes = 1;
-  } else if (!given) {
-    wanted.processes = default_processes(wanted.runs);
-  } else if (wanted.processes > wanted.runs) {
-    return refuse("option '--processes " + std::to_string(wanted.processes) + "': more processes than the " +
-                  plural_runs(wanted.runs) + " (each process makes at least one)");
-  }
-  return command;
+Parsed refused(std::string message) {
+  Parsed parsed;
+  parsed.action = Action::Refuse;
+  parsed.message = std::move(message);
+  return parsed;
 }
 
-// The rows whose name starts with the given text.
-std::vector<const OptionRow*> starting_with(std::string_view prefix) {
+// The rows whose name starts with the given text; --help's rows only.
+std::vector<const OptionRow*> starting_with(std::span<const OptionRow> table, std::string_view prefix) {
   std::vector<const OptionRow*> rows;
-  for (const OptionRow& row : options) {
-    if (row.name.substr(0, prefix.size()) == prefix) rows.push_back(&row);
+  for (const OptionRow& row : table) {
+    if (!row.help.empty() && row.name.substr(0, prefix.size()) == prefix) rows.push_back(&row);
   }
   return rows;
 }
@@ -139,76 +153,123 @@ std::string names_of(const std::vector<const OptionRow*>& rows) {
 }
 
 // Options within two edits of an unknown one, or that it starts with.
-std::string suggestion(std::string_view name) {
+std::string suggestion(std::span<const OptionRow> table, std::string_view name) {
   std::vector<const OptionRow*> close;
-  for (const OptionRow& row : options) {
+  for (const OptionRow& row : table) {
+    if (row.help.empty()) continue;
     if (distance(name, row.name) <= 2 || name.substr(0, row.name.size()) == row.name) close.push_back(&row);
   }
   return close.empty() ? "" : "; did you mean " + names_of(close) + "?";
 }
 
+// The row an option's name stands for, whole or by a unique prefix; or why
+// none does.
+std::variant<const OptionRow*, std::string> row_named(std::span<const OptionRow> table,
+                                                      std::string_view name) {
+  for (const OptionRow& row : table) {
+    if (row.name == name) return &row;
+  }
+  const std::vector<const OptionRow*> matches = starting_with(table, name);
+  if (matches.empty()) return "unknown option " + in_quotes(name) + suggestion(table, name);
+  if (matches.size() > 1)
+    return "option " + in_quotes(name) + " is ambiguous; it could be " + names_of(matches);
+  return matches.front();
+}
+
+// Each process makes at least one timed run: the default is cut to the runs,
+// a count given is refused beyond them. Workers of --jobs are one process
+// each.
+Command with_processes(MeasureOptions wanted, bool given) {
+  const auto refuse = [](const std::string& message) {
+    return Command{Action::Refuse, {}, "ferrowick: " + message + std::string(see_help)};
+  };
+  if (wanted.jobs != no_jobs || wanted.worker) {
+    if (given) return refuse("option '--processes' does not go with '--jobs' (each worker is one process)");
+    wanted.processes = 1;
+  } else if (!given) {
+    wanted.processes = default_processes(wanted.runs);
+  } else if (wanted.processes > wanted.runs) {
+    return refuse("option '--processes " + std::to_string(wanted.processes) + "': more processes than the " +
+                  plural_runs(wanted.runs) + " (each process makes at least one)");
+  }
+  return Command{Action::Measure, std::move(wanted), {}};
+}
+
 }  // namespace
 
 std::span<const OptionRow> option_table() { return options; }
+std::span<const OptionRow> compare_option_table() { return compare_options; }
 
-Command parse_arguments(std::span<const std::string_view> arguments) {
-  Command command;
-  if (arguments.empty()) return command;
-  command.action = Action::Measure;
-  std::vector<const OptionRow*> seen;
-
+Parsed parse_options(std::span<const OptionRow> table, std::span<const std::string_view> arguments,
+                     bool operands) {
+  Parsed parsed;
+  bool options_end = false;
   for (std::size_t i = 0; i < arguments.size(); ++i) {
     const std::string_view argument = arguments[i];
-    if (argument == "--") {
-      if (i + 1 < arguments.size()) return refuse("unexpected argument " + in_quotes(arguments[i + 1]));
-      break;
-    }
-    if (argument == "--jobs-worker") {
-      // Not in the table: only ever given by --jobs to its workers, which the
-      // command line checks.
-      command.options.worker = true;
+    const bool option = !options_end && argument.size() > 1 && argument.front() == '-';
+    if (argument == "--" && !options_end) {
+      options_end = true;
       continue;
     }
-    if (argument.substr(0, 2) != "--" || argument.size() == 2) {
-      return refuse(
-          (argument.size() > 1 && argument.front() == '-' ? "unknown option " : "unexpected argument ") +
-          in_quotes(argument));
+    if (!option || (argument.substr(0, 2) != "--" && !operands)) {
+      if (operands && !option) {
+        parsed.operands.emplace_back(argument);
+        continue;
+      }
+      return refused((option ? "unknown option " : "unexpected argument ") + in_quotes(argument));
     }
     const auto equals = argument.find('=');
     const std::string_view name = argument.substr(0, equals);
-    const OptionRow* row = nullptr;
-    for (const OptionRow& candidate : options) {
-      if (candidate.name == name) row = &candidate;
-    }
-    if (row == nullptr) {
-      const std::vector<const OptionRow*> matches = starting_with(name);
-      if (matches.empty()) return refuse("unknown option " + in_quotes(name) + suggestion(name));
-      if (matches.size() > 1)
-        return refuse("option " + in_quotes(name) + " is ambiguous; it could be " + names_of(matches));
-      row = matches.front();
-    }
-    const std::string full(row->name);
-    if (row->value.empty() && equals != std::string_view::npos)
-      return refuse("option '" + full + "' takes no value");
-    if (row->action != Action::Measure) return Command{row->action, {}, {}};
-    if (std::find(seen.begin(), seen.end(), row) != seen.end())
-      return refuse("option '" + full + "' given twice");
-    seen.push_back(row);
+    auto found = row_named(table, name);
+    if (const auto* problem = std::get_if<std::string>(&found)) return refused(*problem);
+    const OptionRow& row = *std::get<const OptionRow*>(found);
+    const std::string full(row.name);
+    if (row.value.empty() && equals != std::string_view::npos)
+      return refused("option '" + full + "' takes no value");
+    if (row.action != Action::Measure) return Parsed{row.action, {}, {}, {}, {}};
+    if (std::find(parsed.given.begin(), parsed.given.end(), row.name) != parsed.given.end())
+      return refused("option '" + full + "' given twice");
+    parsed.given.push_back(row.name);
     std::string_view value;
-    if (row->value.empty()) {
+    if (row.value.empty()) {
     } else if (equals != std::string_view::npos) {
       value = argument.substr(equals + 1);
     } else if (i + 1 < arguments.size()) {
       value = arguments[++i];
     } else {
-      return refuse("option '" + full + "' needs a value (" + std::string(row->value) + ")");
+      return refused("option '" + full + "' needs a value (" + std::string(row.value) + ")");
     }
-    if (auto problem = row->apply(command.options, value))
-      return refuse(full + " " + in_quotes(value) + ": " + *problem);
+    if (auto problem = row.apply(parsed.settings, value))
+      return refused(full + " " + in_quotes(value) + ": " + *problem);
   }
+  return parsed;
+}
+
+Command parse_arguments(std::span<const std::string_view> arguments) {
+  if (arguments.empty()) return Command{};
+  Parsed parsed = parse_options(options, arguments, false);
+  if (parsed.action == Action::Refuse)
+    return Command{Action::Refuse, {}, "ferrowick: " + parsed.message + std::string(see_help)};
+  if (parsed.action != Action::Measure) return Command{parsed.action, {}, {}};
   const bool processes_given =
-      std::any_of(seen.begin(), seen.end(), [](const OptionRow* row) { return row->name == "--processes"; });
-  return with_processes(std::move(command), processes_given);
+      std::find(parsed.given.begin(), parsed.given.end(), "--processes") != parsed.given.end();
+  return with_processes(std::move(parsed.settings.measure), processes_given);
+}
+
+std::string options_help(std::span<const OptionRow> table) {
+  std::string text;
+  for (const OptionRow& row : table) {
+    if (row.help.empty()) continue;
+    std::string left = "  ";
+    left += row.name;
+    if (!row.value.empty()) {
+      left += ' ';
+      left += row.value;
+    }
+    left.append(left.size() < 24 ? 24 - left.size() : 1, ' ');
+    text += left + std::string(row.help) + "\n";
+  }
+  return text;
 }
 
 }  // namespace ferrowick::cli

@@ -4,7 +4,7 @@
 #include <memory>
 
 #include "cli/arguments.h"
-#include "measure/compare.h"
+#include "cli/compare.h"
 #include "measure/exit_status.h"
 #include "measure/jobs.h"
 #include "measure/measuring_mode.h"
@@ -44,17 +44,7 @@ constexpr std::string_view usage_tail =
     "See ferrowick(1) for the report's fields.\n";
 
 std::string usage_text() {
-  std::string text(usage_head);
-  for (const OptionRow& row : option_table()) {
-    std::string left = "  ";
-    left += row.name;
-    if (!row.value.empty()) {
-      left += ' ';
-      left += row.value;
-    }
-    left.append(left.size() < 24 ? 24 - left.size() : 1, ' ');
-    text += left + std::string(row.help) + "\n";
-  }
+  std::string text = std::string(usage_head) + options_help(option_table());
   return text + std::string(usage_tail);
 }
 

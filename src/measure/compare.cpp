@@ -1,7 +1,5 @@
 #include "measure/compare.h"
 
-#include <charconv>
-#include <nlohmann/json.hpp>
 #include <optional>
 #include <utility>
 
@@ -20,113 +18,10 @@ namespace {
 constexpr int default_turns = 20;
 constexpr int default_runs_per_process = 3;
 constexpr int default_warmup = 1;
-constexpr int max_count = 10'000;
-
-constexpr std::string_view usage_text =
-    "Usage: ferrowick compare [--json] BASE.json OTHER.json...\n"
-    "       ferrowick compare --run [--processes P] [--runs N] [--warmup K] [--json]\n"
-    "                         PROGRAM_A PROGRAM_B...\n"
-    "\n"
-    "Compares saved results (the reports of 'ferrowick --json') with the first,\n"
-    "the base: for each, how many times as fast it is as the base, with a 95%\n"
-    "interval from a bootstrap of its processes and their runs, and whether the\n"
-    "difference is real. With --run, measures the named Ferrowick programs here,\n"
-    "one fresh process of each in turn (A B A B ...), and compares those.\n"
-    "\n"
-    "Options:\n"
-    "  --json          the comparison as one JSON object\n"
-    "  --run           measure the programs named instead of reading results\n"
-    "  --processes P   with --run: P processes of each program (default 20)\n"
-    "  --runs N        with --run: N timed runs of each, spread over its\n"
-    "                  processes (default 3 per process)\n"
-    "  --warmup K      with --run: K untimed runs in each process (default 1)\n"
-    "  --help          this text\n"
-    "\n"
-    "Exit status: 0 when done, 2 for a bad argument or results that cannot be\n"
-    "compared, 255 when a measured program fails.\n";
-
-struct CompareOptions {
-  bool json = false;
-  bool run = false;
-  std::optional<int> processes;
-  std::optional<int> runs;
-  std::optional<int> warmup;
-  std::vector<std::string> inputs;
-};
-
 struct Refusal {
   std::string message;  // without the program's name
   int status = usage_status;
 };
-
-// A count as written: digits only, from `first` to max_count.
-int count_value(std::string_view name, std::string_view text, int first) {
-  int value = 0;
-  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-  const bool digits = !text.empty() && text.front() >= '0' && text.front() <= '9';
-  if (!digits || error != std::errc() || end != text.data() + text.size() || value < first ||
-      value > max_count)
-    throw Refusal{"compare: option " + in_quotes(name) + " needs a whole number from " +
-                  std::to_string(first) + " to " + std::to_string(max_count) + ", not " + in_quotes(text)};
-  return value;
-}
-
-// Returns nullopt for --help.
-std::optional<CompareOptions> parse_compare(std::span<const std::string_view> arguments) {
-  CompareOptions options;
-  struct Count {
-    std::string_view name;
-    std::optional<int>* target;
-    int first;
-  };
-  const Count counts[] = {
-      {"--processes", &options.processes, 1}, {"--runs", &options.runs, 1}, {"--warmup", &options.warmup, 0}};
-  struct Flag {
-    std::string_view name;
-    bool* target;
-  };
-  const Flag flags[] = {{"--json", &options.json}, {"--run", &options.run}};
-  bool options_end = false;
-  for (std::size_t i = 0; i < arguments.size(); ++i) {
-    const std::string_view argument = arguments[i];
-    if (options_end || argument.size() < 2 || argument.substr(0, 1) != "-") {
-      options.inputs.emplace_back(argument);
-      continue;
-    }
-    if (argument == "--") {
-      options_end = true;
-      continue;
-    }
-    if (argument == "--help") return std::nullopt;
-    const std::string_view name = argument.substr(0, argument.find('='));
-    bool known = false;
-    for (const Flag& flag : flags) {
-      if (flag.name != name) continue;
-      if (name != argument) throw Refusal{"compare: option " + in_quotes(name) + " takes no value"};
-      if (*flag.target) throw Refusal{"compare: option " + in_quotes(name) + " given twice"};
-      *flag.target = known = true;
-    }
-    for (const Count& count : counts) {
-      if (count.name != name) continue;
-      if (count.target->has_value()) throw Refusal{"compare: option " + in_quotes(name) + " given twice"};
-      std::string_view value;
-      if (name != argument) {
-        value = argument.substr(name.size() + 1);
-      } else if (i + 1 < arguments.size()) {
-        value = arguments[++i];
-      }
-      *count.target = count_value(name, value, count.first);
-      known = true;
-    }
-    if (!known) throw Refusal{"compare: unknown argument " + in_quotes(argument)};
-  }
-  if (!options.run && (options.processes || options.runs || options.warmup))
-    throw Refusal{"compare: --processes, --runs and --warmup measure, so they need --run"};
-  if (options.inputs.size() < 2)
-    throw Refusal{std::string("compare: needs at least two ") + (options.run ? "programs" : "results") +
-                  ", the base first"};
-  return options;
-}
 
 std::string ending(const ProgramOutcome& outcome) {
   if (!outcome.started) return outcome.reason;
@@ -243,28 +138,22 @@ int finish(platform::Platform& platform, int status) {
 
 }  // namespace
 
-int run_compare(platform::Platform& platform, std::span<const std::string_view> arguments,
-                const RunProgram& run_program) {
+int compare(platform::Platform& platform, const CompareOptions& options, const RunProgram& run_program) {
   try {
-    const std::optional<CompareOptions> options = parse_compare(arguments);
-    if (!options) {
-      write_or_end(platform, usage_text);
-      return finish(platform, success_status);
-    }
     std::vector<SavedResult> results;
-    if (options->run) {
-      results = measure_in_turn(platform, *options, run_program ? run_program : platform_runner(platform));
+    if (options.run) {
+      results = measure_in_turn(platform, options, run_program ? run_program : platform_runner(platform));
     } else {
-      for (const std::string& path : options->inputs) results.push_back(read_result_file(platform, path));
+      for (const std::string& path : options.inputs) results.push_back(read_result_file(platform, path));
     }
     // The same file or program named twice is told apart by its place.
     for (std::size_t i = 1; i < results.size(); ++i) {
       int earlier = 0;
-      for (std::size_t j = 0; j < i; ++j) earlier += options->inputs[j] == options->inputs[i] ? 1 : 0;
+      for (std::size_t j = 0; j < i; ++j) earlier += options.inputs[j] == options.inputs[i] ? 1 : 0;
       if (earlier > 0) results[i].name += " (" + std::to_string(earlier + 1) + ")";
     }
     const Comparison comparison = compare_results(results);
-    write_report(platform, ReportTargets{options->json, {}}, &comparison);
+    write_report(platform, ReportTargets{options.json, {}}, &comparison);
   } catch (const ResultFault& fault) {
     platform.write_error_output("ferrowick: " + fault.message + "\n");
     return finish(platform, usage_status);

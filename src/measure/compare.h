@@ -3,9 +3,8 @@
 #pragma once
 
 #include <functional>
-#include <span>
+#include <optional>
 #include <string>
-#include <string_view>
 #include <vector>
 
 #include "platform/platform.h"
@@ -26,12 +25,20 @@ struct ProgramOutcome {
 using RunProgram =
     std::function<ProgramOutcome(const std::string& path, const std::vector<std::string>& arguments)>;
 
-// The arguments after "compare". Writes the comparison on standard output,
-// or one line on standard error (status 2 for a bad argument or a result
-// that cannot be compared, 255 when a measured program fails), and ends the
-// process through platform.exit_process. run_program runs the programs of
-// --run; empty means the platform's own way.
-int run_compare(platform::Platform& platform, std::span<const std::string_view> arguments,
-                const RunProgram& run_program = {});
+// What compare was asked: results to read, or programs to measure in turn.
+struct CompareOptions {
+  bool json = false;
+  bool run = false;
+  std::optional<int> processes;
+  std::optional<int> runs;
+  std::optional<int> warmup;
+  std::vector<std::string> inputs;  // files, or programs with --run; the base first
+};
+
+// Writes the comparison on standard output, or one line on standard error
+// (status 2 for a result that cannot be compared, 255 when a measured
+// program fails), and ends the process through platform.exit_process.
+// run_program runs the programs of --run; empty means the platform's own way.
+int compare(platform::Platform& platform, const CompareOptions& options, const RunProgram& run_program = {});
 
 }  // namespace ferrowick::cli

@@ -1,7 +1,7 @@
 // `ferrowick compare` on saved results written as the measuring mode writes
 // them, and `compare --run` with scripted programs: the table, the verdicts,
 // the facts that differ, and every way a result is refused.
-#include "measure/compare.h"
+#include "cli/compare.h"
 
 #include <gtest/gtest.h>
 
@@ -233,12 +233,12 @@ TEST_F(Compare, RefusesBadArguments) {
       {{"--runs", "3", "a.json", "b.json"},
        "compare: --processes, --runs and --warmup measure, so they need --run"},
       {{"--run", "--processes", "0", "a", "b"},
-       "compare: option '--processes' needs a whole number from 1 to 10000, not '0'"},
+       "compare: --processes '0': must be at least 1 (a whole number from 1 to 10000)"},
       {{"--run", "--runs=1x", "a", "b"},
-       "compare: option '--runs' needs a whole number from 1 to 10000, not '1x'"},
+       "compare: --runs '1x': text after the number (a whole number from 1 to 10000)"},
       {{"--json", "--json", "a", "b"}, "compare: option '--json' given twice"},
       {{"--json=yes", "a", "b"}, "compare: option '--json' takes no value"},
-      {{"--bogus", "a", "b"}, "compare: unknown argument '--bogus'"},
+      {{"--bogus", "a", "b"}, "compare: unknown option '--bogus'"},
       {{"--run", "--processes", "4", "--runs", "3", "a", "b"},
        "compare: --runs 3 is fewer than one run for each of the 4 processes"},
   };

@@ -61,7 +61,7 @@ refused "over the bound" "ferrowick: $WORK/huge.json: cannot read: larger than 6
   "$base" "$WORK/huge.json"
 # Control bytes in an argument reach the terminal escaped.
 refused "an argument with an escape" \
-  "ferrowick: compare: unknown argument '--x\\x1B[31mRED'; see 'ferrowick compare --help'" $'--x\x1b[31mRED'
+  "ferrowick: compare: unknown option '--x\\x1B[31mRED'; see 'ferrowick compare --help'" $'--x\x1b[31mRED'
 # A pipe holds a report as well as a file does.
 "$BIN" compare "$base" <(cat "$base") < /dev/null > "$WORK/out" 2> "$WORK/err" ||
   fail "a pipe: status $?, said '$(cat "$WORK/err")'"
