@@ -5,6 +5,8 @@
 #include <cmath>
 #include <stdexcept>
 
+#include "stats/statistics.h"
+
 namespace ferrowick::cli {
 namespace {
 
@@ -48,15 +50,6 @@ double median_in_place(std::vector<std::int64_t>& values) {
   return (lower + upper) / 2;
 }
 
-// Linear between the two nearest ranks (rank p x (n - 1)) of sorted values.
-double percentile(const std::vector<double>& sorted, double p) {
-  const double rank = p * static_cast<double>(sorted.size() - 1);
-  const auto below = static_cast<std::size_t>(rank);
-  if (below + 1 >= sorted.size()) return sorted.back();
-  const double fraction = rank - static_cast<double>(below);
-  return sorted[below] + (sorted[below + 1] - sorted[below]) * fraction;
-}
-
 }  // namespace
 
 double pooled_median(const ProcessGroups& groups) {
@@ -91,7 +84,7 @@ SpeedRatio speed_ratio(double base_median, const std::vector<double>& base_resam
   for (std::size_t i = 0; i < count; ++i) ratios[i] = base_resampled[i] / other_resampled[i];
   std::sort(ratios.begin(), ratios.end());
   const double tail = (1 - confidence_level) / 2;
-  return {base_median / other_median, percentile(ratios, tail), percentile(ratios, 1 - tail)};
+  return {base_median / other_median, quantile(ratios, tail), quantile(ratios, 1 - tail)};
 }
 
 Verdict verdict_of(const SpeedRatio& ratio) {

@@ -10,14 +10,14 @@ namespace {
 
 constexpr double nanoseconds_per_second = 1e9;
 
-double at_rank(const std::vector<double>& sorted, double p) {
+}  // namespace
+
+double quantile(std::span<const double> sorted, double p) {
   const double rank = p * static_cast<double>(sorted.size() - 1);
   const auto below = static_cast<std::size_t>(std::floor(rank));
   const std::size_t above = std::min(below + 1, sorted.size() - 1);
   return sorted[below] + (sorted[above] - sorted[below]) * (rank - static_cast<double>(below));
 }
-
-}  // namespace
 
 Summary summarise(std::span<const std::int64_t> nanoseconds) {
   std::vector<double> seconds;
@@ -43,10 +43,10 @@ Summary summarise(std::span<const std::int64_t> nanoseconds) {
   }
   summary.minimum = seconds.front();
   summary.maximum = seconds.back();
-  summary.lower_quartile = at_rank(seconds, 0.25);
-  summary.median = at_rank(seconds, 0.5);
-  summary.upper_quartile = at_rank(seconds, 0.75);
-  summary.percentile_95 = at_rank(seconds, 0.95);
+  summary.lower_quartile = quantile(seconds, 0.25);
+  summary.median = quantile(seconds, 0.5);
+  summary.upper_quartile = quantile(seconds, 0.75);
+  summary.percentile_95 = quantile(seconds, 0.95);
   if (summary.median > 0)
     summary.iqr_over_median = (summary.upper_quartile - summary.lower_quartile) / summary.median;
   return summary;

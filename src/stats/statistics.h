@@ -29,6 +29,11 @@ struct Summary {
   [[nodiscard]] bool busy() const { return iqr_over_median > busy_threshold; }
 };
 
+// The p-quantile (0 to 1) of sorted values, at least one: linear between the
+// two nearest ranks (rank p x (n - 1), from 0). The one rule every quartile,
+// percentile and interval bound of the program follows.
+double quantile(std::span<const double> sorted, double p);
+
 // At least one time. Quartiles, median and 95th percentile interpolate
 // linearly between the two nearest ranks of the sorted times (rank
 // p x (n - 1), from 0).
