@@ -61,24 +61,11 @@ std::string plural(std::size_t count, std::string_view one, std::string_view man
   return std::to_string(count) + " " + std::string(count == 1 ? one : many);
 }
 
-std::string classic_field(Single score) {
-  const std::string text = format_number(score);
-  return text.substr(text.front() == ' ' ? 1 : 0);
-}
-
-Json run_json(const WorkerRun& run, int number, const WorkerResult& worker) {
+Json worker_run_json(const WorkerRun& run, int number, const WorkerResult& worker) {
   // Each worker is a process of its own: compare resamples them as such.
   // The reference (worker 0) is the one process of its series.
-  Json record = {{"run", number},
-                 {"process", std::max(worker.worker, 1)},
-                 {"worker", worker.worker},
-                 {"cpu", worker.cpu},
-                 {"classic", classic_field(run.classic)},
-                 {"classic_seconds", static_cast<double>(run.classic.native())},
-                 {"nanoseconds", run.nanoseconds},
-                 {"seconds", static_cast<double>(run.nanoseconds) / 1e9},
-                 {"workload", run.workload}};
-  return record;
+  return run_json(number, {std::max(worker.worker, 1), worker.worker, worker.cpu}, run.classic,
+                  run.nanoseconds, run.workload);
 }
 
 Json throughput_json(const std::optional<Throughput>& throughput) {
@@ -240,7 +227,7 @@ std::string jobs_csv_report(const JobsReport& report) {
     for (const WorkerRun& run : worker.runs) {
       if (run.warmup) continue;
       out += std::to_string(worker.worker) + "," + std::to_string(worker.cpu) + "," +
-             std::to_string(++number) + "," + classic_field(run.classic) + "," +
+             std::to_string(++number) + "," + classic_score(run.classic) + "," +
              std::to_string(run.nanoseconds) + "," + run.workload + "\n";
     }
   };
@@ -279,9 +266,9 @@ void add_worker_runs(Json& out, const JobsReport& report) {
     int warmup = 0;
     for (const WorkerRun& record : worker.runs) {
       if (record.warmup) {
-        warmups.push_back(run_json(record, ++warmup, worker));
+        warmups.push_back(worker_run_json(record, ++warmup, worker));
       } else {
-        runs.push_back(run_json(record, ++run, worker));
+        runs.push_back(worker_run_json(record, ++run, worker));
         all_times.push_back(record.nanoseconds);
       }
     }
@@ -295,7 +282,7 @@ Json single_core_json(const JobsReport& report, const Figures& figures) {
   Json reference_runs = Json::array();
   int number = 0;
   for (const WorkerRun& record : report.reference.runs) {
-    if (!record.warmup) reference_runs.push_back(run_json(record, ++number, report.reference));
+    if (!record.warmup) reference_runs.push_back(worker_run_json(record, ++number, report.reference));
   }
   return {{"cpu", report.reference.cpu},
           {"max_resident_kib",

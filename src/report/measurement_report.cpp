@@ -39,10 +39,6 @@ Split split(std::span<const RunRecord> records) {
 
 // The score exactly as the classic run prints it, without the sign position
 // when it is blank ("8.984375E-02").
-std::string classic_score(Single score) {
-  const std::string text = format_number(score);
-  return text.substr(!text.empty() && text.front() == ' ' ? 1 : 0);
-}
 
 std::string plural(int count, std::string_view one, std::string_view many) {
   return std::to_string(count) + " " + std::string(count == 1 ? one : many);
@@ -53,20 +49,14 @@ std::string padded(std::string text, std::size_t width) {
   return text;
 }
 
-Json run_json(const RunRecord& record, int number) {
-  return Json{{"run", number},
-              {"process", record.process},
-              {"classic", classic_score(record.classic)},
-              {"classic_seconds", static_cast<double>(record.classic.native())},
-              {"nanoseconds", record.nanoseconds},
-              {"seconds", static_cast<double>(record.nanoseconds) / 1e9},
-              {"workload", record.workload}};
+Json record_json(const RunRecord& record, int number) {
+  return run_json(number, {record.process}, record.classic, record.nanoseconds, record.workload);
 }
 
 Json runs_json(const std::vector<const RunRecord*>& records) {
   Json runs = Json::array();
   int number = 0;
-  for (const RunRecord* record : records) runs.push_back(run_json(*record, ++number));
+  for (const RunRecord* record : records) runs.push_back(record_json(*record, ++number));
   return runs;
 }
 

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <nlohmann/json.hpp>
 
+#include "console/text_console.h"
 #include "report/terminal_text.h"
 #include "version.h"
 
@@ -165,6 +166,26 @@ std::vector<std::string> preflight_warnings(const platform::SystemFacts& facts) 
     warnings.emplace_back("Running under " + printable(*facts.under_tool) +
                           ", which slows it many times: measure without it.");
   return warnings;
+}
+
+std::string classic_score(Single score) {
+  const std::string text = format_number(score);
+  return text.substr(!text.empty() && text.front() == ' ' ? 1 : 0);
+}
+
+nlohmann::ordered_json run_json(int number, const RunPlace& place, Single classic, std::int64_t nanoseconds,
+                                const std::string& workload) {
+  nlohmann::ordered_json run = {{"run", number}, {"process", place.process}};
+  if (place.worker) {
+    run["worker"] = *place.worker;
+    run["cpu"] = place.cpu;
+  }
+  run["classic"] = classic_score(classic);
+  run["classic_seconds"] = static_cast<double>(classic.native());
+  run["nanoseconds"] = nanoseconds;
+  run["seconds"] = static_cast<double>(nanoseconds) / 1e9;
+  run["workload"] = workload;
+  return run;
 }
 
 nlohmann::ordered_json report_head_json(const std::optional<std::string>& label, const BuildInfo& build,

@@ -3,12 +3,14 @@
 // unsteady, each with what to do about it. Nothing is changed on the system.
 #pragma once
 
+#include <cstdint>
 #include <nlohmann/json_fwd.hpp>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "numeric/value.h"
 #include "platform/platform.h"
 #include "report/build_info.h"
 #include "stats/statistics.h"
@@ -31,6 +33,21 @@ inline constexpr int report_schema_version = 1;
 // and its version, the label, when it was measured, the build, the system.
 nlohmann::ordered_json report_head_json(const std::optional<std::string>& label, const BuildInfo& build,
                                         const MachineState& machine);
+// The classic score as the full-screen run prints it, without its leading
+// blank.
+std::string classic_score(Single score);
+
+// Where a run was made: its process and, under --jobs, its worker and CPU.
+struct RunPlace {
+  int process = 1;
+  std::optional<int> worker{};
+  int cpu = 0;
+};
+
+// One run of a report's "runs" or "warmups" list, numbered from 1.
+nlohmann::ordered_json run_json(int number, const RunPlace& place, Single classic, std::int64_t nanoseconds,
+                                const std::string& workload);
+
 nlohmann::ordered_json build_json(const BuildInfo& build);
 nlohmann::ordered_json system_json(const MachineState& machine);
 // A series' summary in seconds, with the spread check and its threshold.
