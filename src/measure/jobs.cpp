@@ -102,7 +102,7 @@ std::variant<std::vector<WorkerResult>, SeriesFailure> run_worker_series(WorkerP
   }
   for (std::size_t i = 0; i < cpus.size(); ++i) {
     std::string problem;
-    auto runs = parse_worker_records(ends[i].output, problem);
+    auto runs = read_worker_report(ends[i].output, problem);
     if (!runs)
       return SeriesFailure{failure_status, worker_name(first_number + static_cast<int>(i), cpus[i]) +
                                                " handed back " + problem};

@@ -104,7 +104,11 @@ Series series_here(platform::Platform& platform, const MeasureOptions& options, 
   platform.restore_divide_fault_handler();
   // A worker of --jobs hands its records to the parent, which reports them.
   if (options.worker && !series.failure) {
-    write_or_end(platform, worker_records_json(series.records));
+    const bool timed = std::any_of(series.records.begin(), series.records.end(),
+                                   [](const RunRecord& record) { return !record.warmup; });
+    if (timed)
+      write_or_end(platform, worker_report_json(series.records, options.runs,
+                                                series.stopped != platform::StopRequest::None));
     platform.exit_process(success_status);
   }
   return series;

@@ -64,7 +64,7 @@ std::string plural(std::size_t count, std::string_view one, std::string_view man
 Json worker_run_json(const WorkerRun& run, int number, const WorkerResult& worker) {
   // Each worker is a process of its own: compare resamples them as such.
   // The reference (worker 0) is the one process of its series.
-  return run_json(number, {std::max(worker.worker, 1), worker.worker, worker.cpu}, run.classic,
+  return run_json(number, {std::max(worker.worker, 1), worker.worker, worker.cpu}, run.classic, run.started,
                   run.nanoseconds, run.workload);
 }
 

@@ -50,7 +50,8 @@ std::string padded(std::string text, std::size_t width) {
 }
 
 Json record_json(const RunRecord& record, int number) {
-  return run_json(number, {record.process}, record.classic, record.nanoseconds, record.workload);
+  return run_json(number, {record.process}, record.classic, record.started, record.nanoseconds,
+                  record.workload);
 }
 
 Json runs_json(const std::vector<const RunRecord*>& records) {

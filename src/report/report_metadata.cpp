@@ -173,8 +173,8 @@ std::string classic_score(Single score) {
   return text.substr(!text.empty() && text.front() == ' ' ? 1 : 0);
 }
 
-nlohmann::ordered_json run_json(int number, const RunPlace& place, Single classic, std::int64_t nanoseconds,
-                                const std::string& workload) {
+nlohmann::ordered_json run_json(int number, const RunPlace& place, Single classic, std::int64_t started,
+                                std::int64_t nanoseconds, const std::string& workload) {
   nlohmann::ordered_json run = {{"run", number}, {"process", place.process}};
   if (place.worker) {
     run["worker"] = *place.worker;
@@ -185,6 +185,7 @@ nlohmann::ordered_json run_json(int number, const RunPlace& place, Single classi
   run["nanoseconds"] = nanoseconds;
   run["seconds"] = static_cast<double>(nanoseconds) / 1e9;
   run["workload"] = workload;
+  run["started"] = started;
   return run;
 }
 

@@ -45,8 +45,9 @@ struct RunPlace {
 };
 
 // One run of a report's "runs" or "warmups" list, numbered from 1.
-nlohmann::ordered_json run_json(int number, const RunPlace& place, Single classic, std::int64_t nanoseconds,
-                                const std::string& workload);
+// `started` is the monotonic reading the run's interval starts at.
+nlohmann::ordered_json run_json(int number, const RunPlace& place, Single classic, std::int64_t started,
+                                std::int64_t nanoseconds, const std::string& workload);
 
 nlohmann::ordered_json build_json(const BuildInfo& build);
 nlohmann::ordered_json system_json(const MachineState& machine);

@@ -135,6 +135,8 @@ void read_runs(const Checker& check, const Json& list, const std::string& pointe
     record.nanoseconds =
         check.whole(run, at + "/nanoseconds", "nanoseconds", 1, std::numeric_limits<std::int64_t>::max());
     record.process = static_cast<int>(check.whole(run, at + "/process", "process", 1, int_max, 1));
+    record.started =
+        check.whole(run, at + "/started", "started", 0, std::numeric_limits<std::int64_t>::max(), 0);
     record.workload = check.text(run, at + "/workload", "workload");
     if (record.workload != result.workload)
       check.fault(at + "/workload", "other work than the report's /workload");

@@ -25,12 +25,13 @@ struct WorkerRun {
 
 WorkerRun worker_run_of(const RunRecord& record);
 
-// One JSON object on one line: {"worker_runs":[{"warmup":..,"classic_bits":..,
-// "started":..,"nanoseconds":..,"workload":".."},...]}.
-std::string worker_records_json(std::span<const RunRecord> records);
+// The worker's report for its parent: the JSON report of its runs (at least
+// one timed), as the measuring mode writes it, each run with its start.
+std::string worker_report_json(std::span<const RunRecord> records, int runs_requested, bool interrupted);
 
-// The runs from a worker's standard output (leading blank lines, the
-// worker's ready signal, allowed), or nullopt with `problem` saying why.
-std::optional<std::vector<WorkerRun>> parse_worker_records(std::string_view text, std::string& problem);
+// The runs from a worker's standard output (its ready signal, a line end,
+// first), read by the one reader of reports; or nullopt with `problem`
+// saying why.
+std::optional<std::vector<WorkerRun>> read_worker_report(std::string_view text, std::string& problem);
 
 }  // namespace ferrowick::cli

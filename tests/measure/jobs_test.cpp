@@ -71,7 +71,7 @@ std::string records(std::int64_t start, std::int64_t length, int runs, std::uint
     list.push_back(
         RunRecord{i < warmups, Single(0.0f), length, WorkloadValues{{work}}.digest(), 1, start + i * length});
   }
-  return "\n" + worker_records_json(list);
+  return "\n" + worker_report_json(list, runs, false);
 }
 
 WorkerEnd exited(std::string output, int status = 0, std::string errors = "") {

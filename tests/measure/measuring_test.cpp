@@ -230,9 +230,9 @@ TEST_F(Measuring, AWorkerSaysItIsReadyWaitsForItsReleaseAndHandsBackRecords) {
   fake.input = {'x'};
   EXPECT_EQ(run(options, scripted({5, 6, 7})), 0);
   EXPECT_TRUE(fake.input.empty()) << "the release was not read";
-  ASSERT_EQ(fake.output.substr(0, 17), "\n{\"worker_runs\":[") << fake.output;
+  ASSERT_EQ(fake.output.substr(0, 2), "\n{") << fake.output;
   std::string problem;
-  const auto runs = parse_worker_records(fake.output, problem);
+  const auto runs = read_worker_report(fake.output, problem);
   ASSERT_TRUE(runs) << problem;
   ASSERT_EQ(runs->size(), 3u);
   EXPECT_TRUE((*runs)[0].warmup);
