@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "report/terminal_text.h"
+#include "stats/statistics.h"
 
 namespace ferrowick::cli {
 namespace {
@@ -112,8 +113,6 @@ constexpr std::array<OptionRow, 6> compare_options = {{
     {"--help", "", "this text", nullptr, Action::Help},
 }};
 
-std::string plural_runs(int runs) { return std::to_string(runs) + (runs == 1 ? " run" : " runs"); }
-
 Parsed refused(std::string message) {
   Parsed parsed;
   parsed.action = Action::Refuse;
@@ -190,7 +189,8 @@ Command with_processes(MeasureOptions wanted, bool given) {
     wanted.processes = default_processes(wanted.runs);
   } else if (wanted.processes > wanted.runs) {
     return refuse("option '--processes " + std::to_string(wanted.processes) + "': more processes than the " +
-                  plural_runs(wanted.runs) + " (each process makes at least one)");
+                  plural(static_cast<std::size_t>(wanted.runs), "run", "runs") +
+                  " (each process makes at least one)");
   }
   return Command{Action::Measure, std::move(wanted), {}};
 }

@@ -57,10 +57,6 @@ Figures figures_of(const JobsReport& report) {
   return figures;
 }
 
-std::string plural(std::size_t count, std::string_view one, std::string_view many) {
-  return std::to_string(count) + " " + std::string(count == 1 ? one : many);
-}
-
 Json worker_run_json(const WorkerRun& run, int number, const WorkerResult& worker) {
   // Each worker is a process of its own: compare resamples them as such.
   // The reference (worker 0) is the one process of its series.

@@ -40,10 +40,6 @@ Split split(std::span<const RunRecord> records) {
 // The score exactly as the classic run prints it, without the sign position
 // when it is blank ("8.984375E-02").
 
-std::string plural(int count, std::string_view one, std::string_view many) {
-  return std::to_string(count) + " " + std::string(count == 1 ? one : many);
-}
-
 std::string padded(std::string text, std::size_t width) {
   if (text.size() < width) text.append(width - text.size(), ' ');
   return text;
@@ -65,8 +61,8 @@ std::string header(const MeasurementReport& report, const Split& parts) {
   std::string out = "ferrowick " + std::string(program_version) + ": ";
   const int runs = static_cast<int>(parts.timed.size());
   out += report.interrupted ? "interrupted after " + std::to_string(runs) + " of " +
-                                  plural(report.runs_requested, "run", "runs")
-                            : plural(runs, "run", "runs");
+                                  plural(static_cast<std::size_t>(report.runs_requested), "run", "runs")
+                            : plural(static_cast<std::size_t>(runs), "run", "runs");
   if (!parts.warmups.empty())
     out += " after " + plural(static_cast<int>(parts.warmups.size()), "warm-up run", "warm-up runs");
   return out + "\n";

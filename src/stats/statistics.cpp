@@ -88,4 +88,8 @@ std::string nanoseconds_as_seconds(std::int64_t nanoseconds) {
          std::string(9 - fraction_digits, '0') + std::string(fraction, fraction_end);
 }
 
+std::string plural(std::size_t count, std::string_view one, std::string_view many) {
+  return std::to_string(count) + " " + std::string(count == 1 ? one : many);
+}
+
 }  // namespace ferrowick::cli

@@ -1,9 +1,11 @@
 // The summary of a series of run times, and how its figures are written.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <span>
 #include <string>
+#include <string_view>
 
 namespace ferrowick::cli {
 
@@ -45,6 +47,9 @@ std::string four_digits(double seconds);
 
 // Fixed decimals ("0.0801"), never depending on the locale.
 std::string fixed_decimals(double value, int decimals);
+
+// A count and what it counts, in the singular for one: "1 run", "3 runs".
+std::string plural(std::size_t count, std::string_view one, std::string_view many);
 
 // Whole nanoseconds as seconds with all nine decimals ("0.091234567").
 std::string nanoseconds_as_seconds(std::int64_t nanoseconds);
