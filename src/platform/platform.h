@@ -20,7 +20,8 @@
 namespace ferrowick::platform {
 
 // Every role at once: what the program's entry and the instrument's modes
-// are handed.
+// are handed. Like the roles, it is held by reference, never owned through
+// it.
 class Platform : public ConsoleDevice,
                  public Keyboard,
                  public Clocks,
@@ -28,13 +29,11 @@ class Platform : public ConsoleDevice,
                  public BatchStreams,
                  public Children,
                  public SystemInfo {
- public:
-  virtual ~Platform() = default;
-
  protected:
   Platform() = default;
   Platform(const Platform&) = default;
   Platform& operator=(const Platform&) = default;
+  ~Platform() = default;
 };
 
 }  // namespace ferrowick::platform
