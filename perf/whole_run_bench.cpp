@@ -14,13 +14,13 @@
 #include "bench/driver.h"
 #include "console/text_console.h"
 #include "memory/storage_pool.h"
-#include "platform/discarding_platform.h"
-#include "platform/platform.h"
+#include "platform/console_device.h"
+#include "platform/discarding_console.h"
 
 namespace ferrowick {
 namespace {
 
-using platform::DiscardingPlatform;
+using platform::DiscardingConsole;
 
 struct alignas(16) PoolRegion {
   std::byte bytes[StoragePool::unit_bytes * 1024];
@@ -28,11 +28,11 @@ struct alignas(16) PoolRegion {
 
 void whole_run(benchmark::State& state) {
   static PoolRegion region{};
-  DiscardingPlatform platform;
+  DiscardingConsole sink;
   for (auto _ : state) {
     state.PauseTiming();
     StoragePool pool(region.bytes);
-    TextConsole console(platform, false);
+    TextConsole console(sink, false);
     BenchmarkVariables vars;
     prepare_scratch_array(vars.scratch, pool);
     state.ResumeTiming();
@@ -44,7 +44,7 @@ BENCHMARK(whole_run)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
 // The progress line as plain bytes: "Progress: ", the value with its sign
 // position and trailing blank, "%  " and the line end.
-void bare_print_progress(platform::Platform& out, float pass) {
+void bare_print_progress(platform::ConsoleDevice& out, float pass) {
   char line[32] = "Progress:  ";
   const auto value =
       static_cast<int>(bare::opaque(pass) / 2.0f);  // whole or half, positive: truncation is the floor
@@ -54,7 +54,7 @@ void bare_print_progress(platform::Platform& out, float pass) {
   out.write_output({line, static_cast<std::size_t>(end + tail.size() - line)});
 }
 
-void bare_timed_passes(platform::Platform& out, bare::Variables& arithmetic, bare::ScratchRegion& region,
+void bare_timed_passes(platform::ConsoleDevice& out, bare::Variables& arithmetic, bare::ScratchRegion& region,
                        float& slot) {
   for (float pass = 1.0f; !(pass > 200.0f); pass = bare::opaque(pass + 1.0f)) {
     bare_print_progress(out, pass);
@@ -67,11 +67,11 @@ void bare_timed_passes(platform::Platform& out, bare::Variables& arithmetic, bar
 
 void whole_run_bare(benchmark::State& state) {
   static bare::ScratchRegion region{};
-  DiscardingPlatform platform;
+  DiscardingConsole sink;
   for (auto _ : state) {
     bare::Variables arithmetic;
     float slot = 0.0f;
-    bare_timed_passes(platform, arithmetic, region, slot);
+    bare_timed_passes(sink, arithmetic, region, slot);
     benchmark::DoNotOptimize(slot);
   }
 }

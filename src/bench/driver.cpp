@@ -43,15 +43,15 @@ void run_timed_passes(TextConsole& console, BenchmarkVariables& vars, StoragePoo
 }
 
 TimedInterval run_timed_section(TextConsole& console, BenchmarkVariables& vars, StoragePool& pool,
-                                platform::Platform& platform) {
+                                platform::Clocks& clocks) {
   TimedInterval interval;
   enter_call_site(call_site::driver(8));
-  vars.start_time = seconds_since_midnight(platform);
-  interval.started = platform.monotonic_nanoseconds();
+  vars.start_time = seconds_since_midnight(clocks);
+  interval.started = clocks.monotonic_nanoseconds();
   run_timed_passes(console, vars, pool);
-  interval.ended = platform.monotonic_nanoseconds();
+  interval.ended = clocks.monotonic_nanoseconds();
   enter_call_site(call_site::driver(13));
-  vars.elapsed = seconds_since_midnight(platform) - vars.start_time;
+  vars.elapsed = seconds_since_midnight(clocks) - vars.start_time;
   return interval;
 }
 
@@ -73,7 +73,7 @@ void run_benchmark(BenchmarkDevices& devices, BenchmarkVariables& vars) {
   console.print_text(banner_copyright, ItemEnd::EndLine);
   enter_call_site(call_site::driver(7));
   console.set_colour(5);
-  run_timed_section(console, vars, devices.pool, devices.platform);
+  run_timed_section(console, vars, devices.pool, devices.clocks);
   enter_call_site(call_site::driver(14));
   console.print_text("", ItemEnd::EndLine);
   enter_call_site(call_site::driver(15));

@@ -9,7 +9,7 @@
 #include "clock/clock.h"
 #include "console/text_console.h"
 #include "memory/storage_pool.h"
-#include "platform/platform.h"
+#include "platform/clocks.h"
 
 namespace ferrowick {
 
@@ -27,7 +27,7 @@ struct BenchmarkVariables {
 struct BenchmarkDevices {
   TextConsole& console;
   KeyPoll& keys;
-  platform::Platform& platform;
+  platform::Clocks& clocks;
   StoragePool& pool;
 };
 
@@ -48,7 +48,7 @@ struct TimedInterval {
 // the start time, the timed passes between two monotonic readings, the
 // elapsed time, each statement under its own call site.
 TimedInterval run_timed_section(TextConsole& console, BenchmarkVariables& vars, StoragePool& pool,
-                                platform::Platform& platform);
+                                platform::Clocks& clocks);
 
 // The banner, as printed on rows 1 to 3.
 inline constexpr std::string_view banner_title = "Ferrowick [TARN Edition]";

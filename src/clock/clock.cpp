@@ -16,21 +16,21 @@ Single seconds_since_midnight(const platform::TimeOfDay& time) {
   return t / Single(100.0f);
 }
 
-Single seconds_since_midnight(platform::Platform& platform) {
-  return seconds_since_midnight(platform.local_time());
+Single seconds_since_midnight(platform::Clocks& clocks) {
+  return seconds_since_midnight(clocks.local_time());
 }
 
-KeyPoll::KeyPoll(platform::Platform& platform, bool stdin_is_console)
-    : platform_(platform), stdin_is_console_(stdin_is_console) {}
+KeyPoll::KeyPoll(platform::Keyboard& keyboard, bool stdin_is_console)
+    : keyboard_(keyboard), stdin_is_console_(stdin_is_console) {}
 
 Text KeyPoll::poll_key() {
   if (!stdin_is_console_) {
-    const std::optional<std::uint8_t> byte = platform_.read_input_byte();
+    const std::optional<std::uint8_t> byte = keyboard_.read_input_byte();
     if (!byte) throw EndOfInput{};
     return Text(1, *byte);
   }
-  if (!platform_.key_waiting()) return Text();
-  const platform::KeyPress key = platform_.take_key();
+  if (!keyboard_.key_waiting()) return Text();
+  const platform::KeyPress key = keyboard_.take_key();
   // The extra keys of a 101/102-key keyboard carry 0xE0 (or 0xF0) with a
   // scan code: they are reported by the scan code, as keys without a character.
   const bool extended = (key.ch == 0xE0 || key.ch == 0xF0) && key.sc != 0;

@@ -5,7 +5,8 @@
 #include <string>
 
 #include "numeric/value.h"
-#include "platform/platform.h"
+#include "platform/clocks.h"
+#include "platform/keyboard.h"
 
 namespace ferrowick {
 
@@ -14,20 +15,20 @@ using Text = std::basic_string<std::uint8_t>;
 
 // Seconds since midnight by the Single steps, from the given time of day.
 Single seconds_since_midnight(const platform::TimeOfDay& time);
-// The same, reading the platform's local time.
-Single seconds_since_midnight(platform::Platform& platform);
+// The same, reading the local time.
+Single seconds_since_midnight(platform::Clocks& clocks);
 
 // The non-blocking key poll. stdin_is_console is the start-up decision.
 class KeyPoll {
  public:
-  KeyPoll(platform::Platform& platform, bool stdin_is_console);
+  KeyPoll(platform::Keyboard& keyboard, bool stdin_is_console);
   // Empty text when no key waits; one character for a key with a character
   // code; 0 then the scan code otherwise. At the end of redirected input it
   // throws EndOfInput (error/error.h) and does not return.
   Text poll_key();
 
  private:
-  platform::Platform& platform_;
+  platform::Keyboard& keyboard_;
   bool stdin_is_console_;
 };
 

@@ -35,8 +35,8 @@ bool fits(std::size_t length, int column) {
 
 }  // namespace
 
-TextConsole::TextConsole(platform::Platform& platform, bool output_is_screen)
-    : platform_(platform), output_is_screen_(output_is_screen) {
+TextConsole::TextConsole(platform::ConsoleDevice& device, bool output_is_screen)
+    : device_(device), output_is_screen_(output_is_screen) {
   for (Row& row : grid_) row.fill(blank);
 }
 
@@ -45,7 +45,7 @@ void TextConsole::select_display_mode(int mode) {
   // A terminal has no counterpart of the other modes.
   if (mode != graphics_mode) raise_error(error_code::illegal_function_call);
   // Only the screen can lack colour; a redirected stream has no display to ask.
-  if (output_is_screen_ && !platform_.screen_can_show_colour()) {
+  if (output_is_screen_ && !device_.screen_can_show_colour()) {
     raise_error(error_code::illegal_function_call);
   }
   used_ = true;
@@ -55,7 +55,7 @@ void TextConsole::select_display_mode(int mode) {
   if (!output_is_screen_) return;
   // The mode change clears the screen, also one used in the start-up mode.
   screen_use_ = ScreenUse::ModeChanged;
-  platform_.screen_open(*this);
+  device_.screen_open(*this);
   show_position();
 }
 
@@ -94,7 +94,7 @@ void TextConsole::print_text(std::string_view text, ItemEnd end) {
   for (const char ch : text) write_character(ch);
   if (end == ItemEnd::EndLine) advance_line();
   show_position();
-  if (completes_line(text, end)) platform_.flush_output();
+  if (completes_line(text, end)) device_.flush_output();
 }
 
 void TextConsole::print_number(Single value, ItemEnd end) {
@@ -108,9 +108,9 @@ void TextConsole::end_line() { print_text({}, ItemEnd::EndLine); }
 void TextConsole::restore_startup_screen() {
   if (!used_) return;
   if (screen_use_ == ScreenUse::None) {
-    platform_.flush_output();
+    device_.flush_output();
   } else {
-    platform_.screen_close();
+    device_.screen_close();
   }
   screen_use_ = ScreenUse::None;
   if (mode_ == startup_mode) {
@@ -151,7 +151,7 @@ void TextConsole::reset_screen(int mode, std::uint8_t colour) {
 void TextConsole::take_screen() {
   if (screen_use_ != ScreenUse::None) return;
   screen_use_ = ScreenUse::Attached;
-  platform_.screen_attach(*this);
+  device_.screen_attach(*this);
 }
 
 // Writes one character at the cursor, first resolving a pending wrap.
@@ -159,7 +159,7 @@ void TextConsole::write_character(char ch) {
   if (cursor_column_ == pending_wrap) advance_line();
   const platform::Cell written{static_cast<std::uint8_t>(ch), foreground_};
   grid_[static_cast<std::size_t>(cursor_row_ - 1)][static_cast<std::size_t>(cursor_column_ - 1)] = written;
-  platform_.screen_put(cursor_row_, cursor_column_, written);
+  device_.screen_put(cursor_row_, cursor_column_, written);
   ++cursor_column_;
 }
 
@@ -173,7 +173,7 @@ void TextConsole::advance_line() {
   }
   std::copy(grid_.begin() + 1, grid_.begin() + last_scrolling_row, grid_.begin());
   grid_[static_cast<std::size_t>(last_scrolling_row - 1)].fill(blank);
-  platform_.screen_scroll();
+  device_.screen_scroll();
   cursor_row_ = last_scrolling_row;
 }
 
@@ -181,7 +181,7 @@ void TextConsole::advance_line() {
 // continue. A pending wrap parks it on column 80: the report starts with a
 // line end, which lands where the wrap would.
 void TextConsole::show_position() {
-  platform_.screen_set_cursor(cursor_row_, std::min(cursor_column_, static_cast<int>(columns)));
+  device_.screen_set_cursor(cursor_row_, std::min(cursor_column_, static_cast<int>(columns)));
 }
 
 // Redirected output: plain bytes, CR LF line ends, no wrapping. Queued until
@@ -200,8 +200,8 @@ void TextConsole::print_to_stream(std::string_view text, ItemEnd end) {
     bytes += "\r\n";
     stream_column_ = 1;
   }
-  if (!bytes.empty()) platform_.queue_output(bytes);
-  if (completes_line(text, end)) platform_.flush_output();
+  if (!bytes.empty()) device_.queue_output(bytes);
+  if (completes_line(text, end)) device_.flush_output();
 }
 
 }  // namespace ferrowick

@@ -12,7 +12,7 @@
 #include <string_view>
 
 #include "numeric/value.h"
-#include "platform/platform.h"
+#include "platform/console_device.h"
 
 namespace ferrowick {
 
@@ -24,7 +24,7 @@ std::string format_number(Single value);
 class TextConsole final : public platform::ScreenModel {
  public:
   // output_is_screen: standard output was the console at program start.
-  TextConsole(platform::Platform& platform, bool output_is_screen);
+  TextConsole(platform::ConsoleDevice& device, bool output_is_screen);
 
   void select_display_mode(int mode);
   void set_colour(int colour);
@@ -57,7 +57,7 @@ class TextConsole final : public platform::ScreenModel {
   void show_position();
   void print_to_stream(std::string_view text, ItemEnd end);
 
-  platform::Platform& platform_;
+  platform::ConsoleDevice& device_;
   bool output_is_screen_;
   ScreenUse screen_use_ = ScreenUse::None;
   std::array<Row, rows> grid_{};

@@ -8,7 +8,7 @@
 #include "clock/clock.h"
 #include "console/text_console.h"
 #include "memory/storage_pool.h"
-#include "platform/discarding_platform.h"
+#include "platform/discarding_console.h"
 #include "stats/statistics.h"
 
 namespace ferrowick::cli {
@@ -80,7 +80,7 @@ RunRecord run_from_startup_state(platform::Platform& platform, std::span<std::by
   BenchmarkVariables vars{};
   std::fill(pool_region.begin(), pool_region.end(), std::byte{0});
   StoragePool pool(pool_region);
-  platform::DiscardingPlatform sink;
+  platform::DiscardingConsole sink;
   TextConsole console(sink, false);
   current_call_site = CallSite{};
 

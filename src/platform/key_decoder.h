@@ -18,7 +18,7 @@
 #include <optional>
 #include <vector>
 
-#include "platform/platform.h"
+#include "platform/keyboard.h"
 
 namespace ferrowick::platform {
 

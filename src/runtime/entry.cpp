@@ -99,7 +99,7 @@ class ProgramRun {
   // Everything of the end sequence but the exit itself.
   void end() {
     const bool prompted =
-        error_code_ != 0 && exit_key_prompt(platform_, stdin_is_console_, stdout_is_console_);
+        error_code_ != 0 && exit_key_prompt(platform_, platform_, stdin_is_console_, stdout_is_console_);
     // With no prompt to hold it, a report on a screen that the restore
     // clears would be gone before anyone read it: it is written again after.
     const bool report_cleared =

@@ -61,21 +61,21 @@ std::string_view compose_error_report(std::uint16_t code, CallSite site, std::sp
   return out.text();
 }
 
-std::string_view write_error_report(platform::Platform& platform, std::uint16_t code, CallSite site,
+std::string_view write_error_report(platform::ConsoleDevice& console, std::uint16_t code, CallSite site,
                                     std::span<char> area) {
   const std::string_view report = compose_error_report(code, site, area);
-  platform.write_output(report);
+  console.write_output(report);
   return report;
 }
 
-void write_startup_failure(platform::Platform& platform, std::uint16_t code) {
-  platform.write_output(error_message(code));
+void write_startup_failure(platform::ConsoleDevice& console, std::uint16_t code) {
+  console.write_output(error_message(code));
 }
 
-void write_environment_error(platform::Platform& platform, std::uint16_t code) {
+void write_environment_error(platform::ConsoleDevice& console, std::uint16_t code) {
   std::string text(table_text(message_id::environment_prefix));
   text += error_message(code);
-  platform.write_output(text);
+  console.write_output(text);
 }
 
 std::uint32_t exit_prompt_pause() {
@@ -91,17 +91,18 @@ std::uint32_t exit_prompt_pause() {
   return steps;
 }
 
-bool exit_key_prompt(platform::Platform& platform, bool stdin_is_console, bool stdout_is_console) {
+bool exit_key_prompt(platform::ConsoleDevice& console, platform::Keyboard& keyboard, bool stdin_is_console,
+                     bool stdout_is_console) {
   if (!stdin_is_console || !stdout_is_console) return false;
   std::string text(line_end);
   text += table_text(message_id::hit_any_key);
-  platform.write_output(text);
+  console.write_output(text);
   exit_prompt_pause();
-  platform.discard_keys();
+  keyboard.discard_keys();
   // No key means the keyboard has gone away: stop waiting.
-  (void)platform.wait_key();
-  platform.discard_keys();
-  platform.write_output(line_end);
+  (void)keyboard.wait_key();
+  keyboard.discard_keys();
+  console.write_output(line_end);
   return true;
 }
 

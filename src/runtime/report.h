@@ -9,7 +9,8 @@
 #include <string_view>
 
 #include "error/error.h"
-#include "platform/platform.h"
+#include "platform/console_device.h"
+#include "platform/keyboard.h"
 
 namespace ferrowick {
 
@@ -28,20 +29,21 @@ std::string_view compose_error_report(std::uint16_t code, CallSite site, std::sp
 
 // Writes that report with one write; output errors are ignored. Returns the
 // bytes written, which stay in area.
-std::string_view write_error_report(platform::Platform& platform, std::uint16_t code, CallSite site,
+std::string_view write_error_report(platform::ConsoleDevice& console, std::uint16_t code, CallSite site,
                                     std::span<char> area);
 
 // A failure during start-up: the message alone, no line break, no location.
-void write_startup_failure(platform::Platform& platform, std::uint16_t code);
+void write_startup_failure(platform::ConsoleDevice& console, std::uint16_t code);
 
 // A start-up environment error: CR LF, "run-time error ", then its text.
-void write_environment_error(platform::Platform& platform, std::uint16_t code);
+void write_environment_error(platform::ConsoleDevice& console, std::uint16_t code);
 
 // After an error report, when standard input and standard output are both
 // the console: CR LF, the prompt, a fixed busy pause, waiting keys thrown
 // away, one key awaited without echo, waiting keys thrown away, CR LF.
 // Otherwise nothing. Returns whether the prompt was shown.
-bool exit_key_prompt(platform::Platform& platform, bool stdin_is_console, bool stdout_is_console);
+bool exit_key_prompt(platform::ConsoleDevice& console, platform::Keyboard& keyboard, bool stdin_is_console,
+                     bool stdout_is_console);
 
 // The prompt's pause: 200 x 1000 busy steps. Returns the steps it made.
 std::uint32_t exit_prompt_pause();

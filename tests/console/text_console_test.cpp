@@ -8,13 +8,14 @@
 #include <vector>
 
 #include "error/error.h"
-#include "support/fake_platform.h"
+#include "platform/discarding_console.h"
+#include "support/fake_console.h"
 
 namespace ferrowick {
 namespace {
 
 using platform::Cell;
-using platform::FakePlatform;
+using platform::FakeConsole;
 
 // Everything a failed operation must leave as it was.
 struct Snapshot {
@@ -24,14 +25,14 @@ struct Snapshot {
   int foreground;
   bool used;
   std::vector<std::string> events;
-  decltype(FakePlatform::screen) drawn;
+  decltype(FakeConsole::screen) drawn;
   int scrolls;
   friend bool operator==(const Snapshot&, const Snapshot&) = default;
 };
 
 class ConsoleTest : public testing::Test {
  protected:
-  FakePlatform fake;
+  FakeConsole fake;
   TextConsole console{fake, true};
 
   Snapshot snapshot() const {
@@ -126,7 +127,7 @@ TEST_F(ConsoleTest, ModeNineSelectedAfterDrawingClearsTheScreen) {
 }
 
 // What the system left on the screen before the program started.
-void fill_with_system_text(FakePlatform& fake) {
+void fill_with_system_text(FakeConsole& fake) {
   for (auto& row : fake.screen) row.fill(Cell{'.', 7});
   const std::string_view prompt = "C:\\>";
   for (std::size_t i = 0; i < prompt.size(); ++i)
@@ -236,7 +237,7 @@ TEST_F(ConsoleTest, ArgumentRangesRaiseError5AndChangeNothing) {
   for (const bool redirected : {false, true}) {
     for (const ArgumentCase& test_case : cases) {
       SCOPED_TRACE(testing::Message() << test_case.name << (redirected ? " redirected" : " on screen"));
-      FakePlatform platform;
+      FakeConsole platform;
       TextConsole subject(platform, !redirected);
       subject.select_display_mode(9);
       subject.set_colour(4);
@@ -289,7 +290,7 @@ TEST_F(ConsoleTest, FitRuleAndDeferredWrap) {
   for (const FitCase& c : cases) {
     SCOPED_TRACE(testing::Message() << "column " << c.column << " length " << c.length << " end "
                                     << (c.end == EndLine ? "EndLine" : "StayOnLine"));
-    FakePlatform platform;
+    FakeConsole platform;
     TextConsole subject(platform, true);
     subject.select_display_mode(9);
     subject.move_cursor(5, c.column);
@@ -372,7 +373,7 @@ struct ScrollCase {
 TEST_F(ConsoleTest, EndLineScrollsRowsOneToTwentyFourOnly) {
   for (const ScrollCase c : {ScrollCase{23, false}, ScrollCase{24, true}, ScrollCase{25, true}}) {
     SCOPED_TRACE(testing::Message() << "row " << c.start_row);
-    FakePlatform platform;
+    FakeConsole platform;
     TextConsole subject(platform, true);
     subject.select_display_mode(9);
     for (int row = 1; row <= 25; ++row) {
@@ -506,7 +507,7 @@ TEST(RedirectedConsole, WritesPlainBytesWithCrLf) {
   };
   for (const StreamCase& c : cases) {
     SCOPED_TRACE(c.name);
-    FakePlatform platform;
+    FakeConsole platform;
     platform.colour_screen = false;  // a redirected stream has no display to ask
     TextConsole subject(platform, false);
     c.operations(subject);
@@ -519,7 +520,7 @@ TEST(RedirectedConsole, WritesPlainBytesWithCrLf) {
 }
 
 TEST(RedirectedConsole, OneWritePerLine) {
-  FakePlatform platform;
+  FakeConsole platform;
   TextConsole subject(platform, false);
   progress_line(subject, 50.0f);
   EXPECT_EQ(platform.events, std::vector<std::string>{"write:Progress:  50 %  \r\n"});
@@ -538,6 +539,25 @@ TEST(RedirectedConsole, OneWritePerLine) {
   subject.print_text("tail", ItemEnd::StayOnLine);
   subject.restore_startup_screen();
   EXPECT_EQ(platform.events.back(), "write:tail");
+}
+
+// The sink of a measured run is handed every byte a redirected console
+// writes, so the formatting stays in what is measured.
+TEST(RedirectedConsole, TheDiscardingSinkIsHandedEveryByte) {
+  FakeConsole recorded;
+  platform::DiscardingConsole sink;
+  TextConsole to_fake(recorded, false);
+  TextConsole to_sink(sink, false);
+  for (TextConsole* subject : {&to_fake, &to_sink}) {
+    subject->select_display_mode(9);
+    progress_line(*subject, 50.0f);
+    result_line(*subject);
+    subject->print_text(std::string(78, 'x'), ItemEnd::StayOnLine);
+    subject->print_number(Single(1234567.0f), ItemEnd::StayOnLine);
+    subject->restore_startup_screen();
+  }
+  ASSERT_GT(recorded.output.size(), 100u);
+  EXPECT_EQ(sink.discarded_bytes(), recorded.output.size());
 }
 
 }  // namespace

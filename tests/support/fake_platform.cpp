@@ -6,24 +6,6 @@
 
 namespace ferrowick::platform {
 
-FakePlatform::FakePlatform() {
-  for (auto& row : screen) row.fill(Cell{' ', 0});
-}
-
-std::string FakePlatform::screen_row(int row) const {
-  std::string text;
-  for (const Cell& cell : screen.at(static_cast<std::size_t>(row - 1)))
-    text.push_back(static_cast<char>(cell.ch));
-  return text;
-}
-
-bool FakePlatform::saw(const std::string& event) const { return event_index(event) >= 0; }
-
-int FakePlatform::event_index(const std::string& event) const {
-  const auto found = std::find(events.begin(), events.end(), event);
-  return found == events.end() ? -1 : static_cast<int>(found - events.begin());
-}
-
 OsVersion FakePlatform::os_version() {
   events.emplace_back("os_version");
   return version;
@@ -62,78 +44,6 @@ void FakePlatform::restore_divide_fault_handler() {
 }
 void FakePlatform::run_trapping_divide_faults(void (*body)(void*), void (*)(void*), void* context) {
   body(context);
-}
-
-// One write of standard output: what was queued, then bytes.
-void FakePlatform::write(const std::string& bytes) {
-  if (!bytes.empty()) {
-    ++writes;
-    output += bytes;
-    events.push_back("write:" + bytes);
-  }
-  queued.clear();
-}
-
-void FakePlatform::write_output(std::string_view bytes) { write(queued + std::string(bytes)); }
-
-void FakePlatform::queue_output(std::string_view bytes) { queued += bytes; }
-
-void FakePlatform::flush_output() {
-  ++flushes;
-  write(queued);
-}
-
-bool FakePlatform::screen_can_show_colour() { return colour_screen; }
-
-void FakePlatform::screen_attach(const ScreenModel& model) {
-  if (screen_is_open) return;
-  events.emplace_back("screen_attach");
-  screen_is_open = true;
-  model_ = &model;
-}
-
-void FakePlatform::screen_open(const ScreenModel& model) {
-  if (screen_mode_changed) return;
-  events.emplace_back("screen_open");
-  screen_is_open = true;
-  screen_mode_changed = true;
-  model_ = &model;
-  for (auto& row : screen) row.fill(Cell{' ', 0});
-}
-
-void FakePlatform::screen_put(int row, int column, Cell cell) {
-  if (row < 1 || row > ScreenModel::rows || column < 1 || column > ScreenModel::columns) {
-    throw std::logic_error("screen_put outside the screen");
-  }
-  screen[static_cast<std::size_t>(row - 1)][static_cast<std::size_t>(column - 1)] = cell;
-}
-
-void FakePlatform::screen_scroll() {
-  events.emplace_back("screen_scroll");
-  ++scrolls;
-  for (std::size_t row = 0; row + 1 < 24; ++row) screen[row] = screen[row + 1];
-  screen[23].fill(Cell{' ', 0});
-}
-
-void FakePlatform::screen_set_cursor(int row, int column) {
-  cursor_row = row;
-  cursor_column = column;
-}
-
-void FakePlatform::screen_close() {
-  write(queued);
-  if (!screen_is_open) return;
-  events.emplace_back("screen_close");
-  // After a mode change the start-up text mode comes back cleared; a screen
-  // only attached keeps what is on it.
-  if (screen_mode_changed) {
-    for (auto& row : screen) row.fill(Cell{' ', 0});
-    cursor_row = 1;
-    cursor_column = 1;
-  }
-  screen_is_open = false;
-  screen_mode_changed = false;
-  model_ = nullptr;
 }
 
 void FakePlatform::keyboard_open() {

@@ -1,9 +1,8 @@
-// A scripted platform for tests: records everything drawn and written, plays
-// back keys, input bytes and times, and can pretend to be an old system, to
-// have no memory, or to have no colour screen.
+// A scripted platform for tests: records everything drawn and written (as
+// the fake console does), plays back keys, input bytes and times, and can
+// pretend to be an old system or to have no memory.
 #pragma once
 
-#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <deque>
@@ -13,6 +12,7 @@
 #include <vector>
 
 #include "platform/platform.h"
+#include "support/fake_console.h"
 
 namespace ferrowick::platform {
 
@@ -35,15 +35,12 @@ struct FakeChild {
 // end_by_broken_pipe throws it as a FakeExit.
 inline constexpr int broken_pipe_status = 141;
 
-class FakePlatform final : public Platform {
+class FakePlatform final : public FakeConsoleOf<Platform> {
  public:
-  FakePlatform();
-
   // ---- script --------------------------------------------------------------
   OsVersion version{10, 0};
   bool stdin_console = true;
   bool stdout_console = true;
-  bool colour_screen = true;
   MemoryGrant memory_grant = MemoryGrant::Granted;
   std::size_t memory_available = 640 * 1024;  // bytes the fake grants at most
   std::deque<KeyPress> keys;                  // the keyboard buffer
@@ -70,22 +67,10 @@ class FakePlatform final : public Platform {
   std::map<std::string, std::string> files;
 
   // ---- record --------------------------------------------------------------
-  std::string output;               // every byte of write_output, in order
-  std::string error_output;         // every byte of write_error_output, in order
-  std::string queued;               // queue_output bytes not written yet
-  std::vector<std::string> events;  // one line per call, in order ("screen_open", "write:...")
-  // As drawn; a test may fill it first with what the system left on screen.
-  std::array<std::array<Cell, ScreenModel::columns>, ScreenModel::rows> screen{};
-  bool screen_is_open = false;       // attached or opened
-  bool screen_mode_changed = false;  // opened, not only attached
+  std::string error_output;  // every byte of write_error_output, in order
   bool keyboard_is_open = false;
   bool break_ignored = false;
   bool divide_handler_installed = false;
-  int cursor_row = 1;
-  int cursor_column = 1;
-  int scrolls = 0;
-  int flushes = 0;  // flush_output calls
-  int writes = 0;   // writes that reached standard output
   std::optional<int> exit_status;
   std::vector<ChildSpec> started_children;  // as start_child was asked, in order
   int child_interrupts = 0;                 // interrupt_children calls
@@ -97,13 +82,7 @@ class FakePlatform final : public Platform {
   int failed_writes = 0;           // write_stream calls that output_write or error_write failed
   std::size_t progress_width = 0;  // as last noted
 
-  // The characters of one screen row as drawn, trailing blanks kept.
-  [[nodiscard]] std::string screen_row(int row) const;
-  [[nodiscard]] bool saw(const std::string& event) const;
-  // Index of the first event equal to the given one, or -1.
-  [[nodiscard]] int event_index(const std::string& event) const;
-
-  // ---- Platform ------------------------------------------------------------
+  // ---- the other roles ----------------------------------------------------
   OsVersion os_version() override;
   bool stdin_is_console() override;
   bool stdout_is_console() override;
@@ -113,16 +92,6 @@ class FakePlatform final : public Platform {
   void install_divide_fault_handler() override;
   void restore_divide_fault_handler() override;
   void run_trapping_divide_faults(void (*body)(void*), void (*end_by_fault)(void*), void* context) override;
-  void write_output(std::string_view bytes) override;
-  void queue_output(std::string_view bytes) override;
-  void flush_output() override;
-  bool screen_can_show_colour() override;
-  void screen_attach(const ScreenModel& model) override;
-  void screen_open(const ScreenModel& model) override;
-  void screen_put(int row, int column, Cell cell) override;
-  void screen_scroll() override;
-  void screen_set_cursor(int row, int column) override;
-  void screen_close() override;
   void keyboard_open() override;
   bool key_waiting() override;
   KeyPress take_key() override;
@@ -167,10 +136,7 @@ class FakePlatform final : public Platform {
                                        std::string& bytes) override;
 
  private:
-  void write(const std::string& bytes);
-
   std::vector<std::byte> memory_;
-  const ScreenModel* model_ = nullptr;
   std::vector<FakeChild> children_;  // started, by number
   std::size_t children_returned_ = 0;
 };

@@ -49,7 +49,7 @@ TimeOfDay time_of_day(int hours, int minutes, int seconds, long nanoseconds);
 class LinuxPlatform final : public Platform {
  public:
   LinuxPlatform();
-  ~LinuxPlatform() override;
+  ~LinuxPlatform();
   LinuxPlatform(const LinuxPlatform&) = delete;
   LinuxPlatform& operator=(const LinuxPlatform&) = delete;
 

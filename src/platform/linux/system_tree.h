@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/platform.h"
+#include "platform/system_info.h"
 
 namespace ferrowick::platform {
 

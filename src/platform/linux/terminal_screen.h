@@ -44,8 +44,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/console_device.h"
 #include "platform/linux/terminal_kind.h"
-#include "platform/platform.h"
 
 namespace ferrowick::platform {
 
