@@ -63,7 +63,7 @@ ProcessRuns synthetic_result(Shape shape, const Noise& noise, double log_time, S
     const double offset = log_time + noise.process * noise.run * tail_draw(noise.tails, draws);
     for (int r = 0; r < shape.runs; ++r) {
       const double time = exact_exp(offset + noise.run * tail_draw(noise.tails, draws));
-      runs.push_back(static_cast<std::int64_t>(time + 0.5));
+      runs.push_back(std::llround(time));
     }
   }
   return result;

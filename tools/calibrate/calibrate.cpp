@@ -21,7 +21,15 @@
 
 namespace {
 
-using namespace ferrowick::stats;
+using ferrowick::stats::calibrate_cell;
+using ferrowick::stats::CellRates;
+using ferrowick::stats::Judgement;
+using ferrowick::stats::Method;
+using ferrowick::stats::Noise;
+using ferrowick::stats::ProcessRuns;
+using ferrowick::stats::Shape;
+using ferrowick::stats::Tails;
+using ferrowick::stats::welch_judgement;
 
 struct Pair {
   Shape base;
@@ -58,9 +66,12 @@ int main(int argc, char** argv) {
   const int comparisons = argc > 2 ? std::atoi(argv[2]) : 400;
   const int resamples = argc > 3 ? std::atoi(argv[3]) : 2000;
   const Method method = name == "bootstrap" ? bootstrap_method(resamples) : Method(welch_judgement);
+  // The shapes compare meets, and 4 x 1, 6 x 1, 10 x 1, 20 x 1 and 60 x 1
+  // beside 2 x 2, 3 x 2, 5 x 2 and 20 x 3: the same runs split differently.
   const std::vector<Pair> pairs = {
-      {{1, 10}, {1, 10}}, {{2, 1}, {2, 1}}, {{2, 2}, {2, 2}},   {{3, 1}, {3, 1}},   {{3, 2}, {3, 2}},
-      {{4, 1}, {4, 1}},   {{5, 2}, {5, 2}}, {{10, 1}, {10, 1}}, {{20, 3}, {20, 3}}, {{5, 2}, {20, 3}},
+      {{1, 10}, {1, 10}}, {{2, 1}, {2, 1}},   {{2, 2}, {2, 2}},  {{3, 1}, {3, 1}},   {{3, 2}, {3, 2}},
+      {{4, 1}, {4, 1}},   {{6, 1}, {6, 1}},   {{5, 2}, {5, 2}},  {{10, 1}, {10, 1}}, {{20, 1}, {20, 1}},
+      {{20, 3}, {20, 3}}, {{60, 1}, {60, 1}}, {{5, 2}, {20, 3}},
   };
   const double ks[] = {0, 1, 3, 10};
   const Tails tails[] = {Tails::normal, Tails::student_t3, Tails::slow_mixture};
