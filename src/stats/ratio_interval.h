@@ -53,6 +53,17 @@ struct RatioInterval {
 // significant difference when it contains 1. Times must be positive.
 RatioInterval compare_processes(const ProcessRuns& base, const ProcessRuns& other);
 
+// How many processes a series of `runs` runs is best split into: one run
+// each, up to 20 processes, then 20 with the runs shared out. For a given
+// number of runs the interval is narrowest with the most processes, since a
+// process's own noise is averaged only over processes (at 4 runs, 4 x 1 gives
+// a median width of 1.05 where 2 x 2 gives 1.15, with process noise equal to
+// the run noise); 20 keeps the start-ups, and a warm-up run each, in bounds.
+inline constexpr int most_default_processes = 20;
+constexpr int recommended_processes(int runs) {
+  return runs < most_default_processes ? runs : most_default_processes;
+}
+
 // The gate: true when the other result is slower than the base by more than
 // `percent` with confidence, that is when even the interval's upper end says
 // the other takes more than percent% longer than the base:

@@ -101,6 +101,15 @@ TEST(CompareProcesses, RefusesWhatIsNotATime) {
   EXPECT_THROW(compare_processes({{1}, {0}}, {{1}, {2}}), std::invalid_argument);
 }
 
+TEST(RecommendedProcesses, OneRunEachUpToTwenty) {
+  struct Row {
+    int runs;
+    int processes;
+  };
+  for (const Row row : {Row{1, 1}, Row{2, 2}, Row{4, 4}, Row{19, 19}, Row{20, 20}, Row{21, 20}, Row{60, 20}})
+    EXPECT_EQ(recommended_processes(row.runs), row.processes) << row.runs;
+}
+
 TEST(SlowerBeyond, TheWholeIntervalBeyondThePercentage) {
   // high 0.95: the other takes at least 1 / 0.95 - 1 = 5.26% longer.
   RatioInterval slower;
