@@ -74,7 +74,16 @@ RatioInterval compare_processes(const ProcessRuns& base, const ProcessRuns& othe
     double denominator = 0;
     if (base_share > 0) denominator += base_share * base_share / (b.count - 1);
     if (other_share > 0) denominator += other_share * other_share / (o.count - 1);
-    result.degrees_of_freedom = variance * variance / denominator;
+    // Never more than if both sides had the same variance: with few
+    // processes on one side and many on the other, a small side whose spread
+    // came out low by chance would otherwise also get the many degrees of the
+    // other, and the interval would be too narrow just when it is wrong
+    // (12% of A/A comparisons at 2 against 20 processes instead of 5%).
+    const auto nb = static_cast<double>(b.count);
+    const auto no = static_cast<double>(o.count);
+    const double shares = 1 / nb + 1 / no;
+    const double equal_variances = shares * shares / (1 / (nb * nb * (nb - 1)) + 1 / (no * no * (no - 1)));
+    result.degrees_of_freedom = std::min(variance * variance / denominator, equal_variances);
     const double tail = (1 - ratio_confidence) / 2;
     half_width = student_t_quantile(1 - tail, result.degrees_of_freedom) * std::sqrt(variance);
   }

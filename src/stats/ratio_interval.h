@@ -4,7 +4,9 @@
 // The method: each process is summarised by the logarithm of its median run;
 // the two sides' process values are compared by Welch's t interval (unequal
 // variances, Welch-Satterthwaite degrees of freedom), and the difference of
-// the mean logarithms is turned back into a ratio. The process is the unit of
+// the mean logarithms is turned back into a ratio. The degrees of freedom
+// are capped at what they would be with equal variances on both sides, which
+// keeps the interval honest when one side has far fewer processes. The process is the unit of
 // sampling because it carries the largest noise (memory layout, clock
 // frequency, the neighbours of that moment), which more runs of one process
 // never average away. Welch's interval keeps its coverage with two or three

@@ -43,8 +43,16 @@ struct Row {
 
 TEST(Calibration, EveryShapeEveryProcessNoise) {
   const std::vector<Row> rows = {
-      {{1, 10}, {1, 10}}, {{2, 1}, {2, 1}},   {{2, 2}, {2, 2}},  {{3, 2}, {3, 2}},
-      {{5, 2}, {5, 2}},   {{20, 3}, {20, 3}}, {{5, 2}, {20, 3}},
+      {{1, 10}, {1, 10}},
+      {{2, 1}, {2, 1}},
+      {{2, 2}, {2, 2}},
+      {{3, 2}, {3, 2}},
+      {{5, 2}, {5, 2}},
+      {{20, 3}, {20, 3}},
+      {{5, 2}, {20, 3}},
+      // Few processes against many, where Welch's own degrees of freedom are too many.
+      {{2, 1}, {20, 3}},
+      {{20, 3}, {3, 2}},
   };
   int judged = 0;
   int called_different = 0;

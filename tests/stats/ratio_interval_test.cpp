@@ -44,14 +44,15 @@ TEST(CompareProcesses, WelchIntervalOnLogProcessMedians) {
        1.0484727793633803,
        1.1697460679291053,
        2.2188556509658118},
+      // Degrees of freedom at the cap: what 4 and 3 processes of equal variance would have.
       {"slower, unequal shapes",
        {{100 * ms, 101 * ms}, {101 * ms, 102 * ms}, {100 * ms, 100 * ms}, {102 * ms, 103 * ms}},
        {{110 * ms}, {112 * ms}, {111 * ms}},
        RatioVerdict::slower,
        0.9110196898614644,
-       0.89338409617635907,
-       0.92900341394866359,
-       4.8872158349427843},
+       0.89284671190253851,
+       0.92956256012496279,
+       4.4545454545454545},
   };
   for (const Case& c : cases) {
     const RatioInterval result = compare_processes(c.base, c.other);
@@ -128,12 +129,12 @@ TEST(SlowerBeyond, TheWholeIntervalBeyondThePercentage) {
   unclear.verdict = RatioVerdict::no_significant_difference;
   EXPECT_FALSE(slower_beyond(unclear, 0));
   EXPECT_THROW(slower_beyond(slower, -1), std::invalid_argument);
-  // From data: the "slower" case above ends at 0.929, 7.6% longer at least.
+  // From data: the "slower" case above ends at 0.9296, 7.58% longer at least.
   const RatioInterval measured = compare_processes(
       {{100 * ms, 101 * ms}, {101 * ms, 102 * ms}, {100 * ms, 100 * ms}, {102 * ms, 103 * ms}},
       {{110 * ms}, {112 * ms}, {111 * ms}});
-  EXPECT_TRUE(slower_beyond(measured, 7.6));
-  EXPECT_FALSE(slower_beyond(measured, 7.7));
+  EXPECT_TRUE(slower_beyond(measured, 7.5));
+  EXPECT_FALSE(slower_beyond(measured, 7.6));
 }
 
 }  // namespace
