@@ -83,6 +83,11 @@ double CellRates::power() const { return rate(called_faster, comparisons - witho
 
 CellRates calibrate_cell(const Method& method, Shape base, Shape other, const Noise& noise, double true_ratio,
                          int comparisons, std::uint64_t seed) {
+  return calibrate_cell(method, base, other, noise, noise, true_ratio, comparisons, seed);
+}
+
+CellRates calibrate_cell(const Method& method, Shape base, Shape other, const Noise& base_noise,
+                         const Noise& other_noise, double true_ratio, int comparisons, std::uint64_t seed) {
   SplitMix64 draws(seed);
   const double log_time = exact_log(typical_run_ns);
   const double other_log_time = log_time - exact_log(true_ratio);
@@ -90,10 +95,10 @@ CellRates calibrate_cell(const Method& method, Shape base, Shape other, const No
   rates.comparisons = comparisons;
   std::vector<double> widths;
   for (int i = 0; i < comparisons; ++i) {
-    const ProcessRuns a = synthetic_result(base, noise, log_time, draws);
-    const ProcessRuns b = synthetic_result(other, noise, log_time, draws);
-    const ProcessRuns c = synthetic_result(base, noise, log_time, draws);
-    const ProcessRuns d = synthetic_result(other, noise, other_log_time, draws);
+    const ProcessRuns a = synthetic_result(base, base_noise, log_time, draws);
+    const ProcessRuns b = synthetic_result(other, other_noise, log_time, draws);
+    const ProcessRuns c = synthetic_result(base, base_noise, log_time, draws);
+    const ProcessRuns d = synthetic_result(other, other_noise, other_log_time, draws);
     const Judgement same = method(a, b);
     const Judgement known = method(c, d);
     if (!same.has_interval || !known.has_interval) {

@@ -68,7 +68,9 @@ struct CellRates {
 };
 
 // `comparisons` A/A comparisons and as many in which the other result is
-// `true_ratio` times as fast as the base.
+// `true_ratio` times as fast as the base; with two noises, each side has its own.
+CellRates calibrate_cell(const Method& method, Shape base, Shape other, const Noise& base_noise,
+                         const Noise& other_noise, double true_ratio, int comparisons, std::uint64_t seed);
 CellRates calibrate_cell(const Method& method, Shape base, Shape other, const Noise& noise, double true_ratio,
                          int comparisons, std::uint64_t seed);
 

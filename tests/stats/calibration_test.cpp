@@ -61,10 +61,10 @@ TEST(Calibration, EveryShapeEveryProcessNoise) {
   for (const Row& row : rows)
     for (const double k : {0.0, 1.0, 3.0, 10.0})
       for (const Tails tails : {Tails::normal, Tails::student_t3}) {
-        const std::string cell = std::to_string(row.base.processes) + "x" + std::to_string(row.base.runs) +
-                                 " vs " + std::to_string(row.other.processes) + "x" +
-                                 std::to_string(row.other.runs) + ", k " + std::to_string(k) +
-                                 (tails == Tails::normal ? ", normal" : ", t3");
+        const std::string cell =
+            std::to_string(row.base.processes) + "x" + std::to_string(row.base.runs) + " vs " +
+            std::to_string(row.other.processes) + "x" + std::to_string(row.other.runs) + ", k " +
+            std::to_string(static_cast<int>(k)) + (tails == Tails::normal ? ", normal" : ", t3");
         const CellRates rates =
             calibrate_cell(welch_judgement, row.base, row.other, {0.01, k, tails}, 1.05, comparisons, ++seed);
         if (row.base.processes < minimum_processes || row.other.processes < minimum_processes) {
@@ -80,6 +80,28 @@ TEST(Calibration, EveryShapeEveryProcessNoise) {
       }
   EXPECT_LE(called_different, 0.06 * judged);
   EXPECT_GE(covered, 0.93 * judged);
+}
+
+TEST(Calibration, SidesWithNoisesOfTheirOwn) {
+  // The same median on both sides, but one side's processes far noisier:
+  // the interval still covers, whichever side has the few processes.
+  struct Cell {
+    Shape base;
+    double base_k;
+    Shape other;
+    double other_k;
+  };
+  const Cell cells[] = {
+      {{2, 1}, 10, {20, 3}, 1}, {{20, 3}, 10, {2, 1}, 1}, {{3, 1}, 3, {3, 1}, 0}, {{5, 2}, 3, {20, 3}, 0}};
+  std::uint64_t seed = 0xa4093822299f31d0;
+  for (const Cell& c : cells) {
+    const CellRates rates = calibrate_cell(welch_judgement, c.base, c.other, {0.01, c.base_k, Tails::normal},
+                                           {0.01, c.other_k, Tails::normal}, 1.05, comparisons, ++seed);
+    const std::string cell =
+        std::to_string(c.base.processes) + " against " + std::to_string(c.other.processes);
+    EXPECT_LE(rates.called_different, highest_plausible(comparisons, 0.06)) << cell;
+    EXPECT_LE(comparisons - rates.covered, highest_plausible(comparisons, 0.07)) << cell;
+  }
 }
 
 // The bound itself, so a slip there cannot wave every cell through.
