@@ -172,21 +172,25 @@ std::string svg_open(double height, std::string_view css_class, std::string_view
          std::string(title) + "</title>\n<desc>" + std::string(desc) + "</desc>\n";
 }
 
-std::string figure(std::string svg, std::string_view caption) {
+std::string figure(const std::string& svg, std::string_view caption) {
   return "<figure>\n<div class=\"drawing\">\n" + svg + "</svg>\n</div>\n<figcaption>" + std::string(caption) +
          "</figcaption>\n</figure>\n";
 }
 
 std::string seconds_text(double seconds, int decimals) { return fixed(seconds, decimals) + " s"; }
 
-// The distinct groups of the runs, in increasing order.
+}  // namespace
+
 std::vector<int> groups_of(const std::vector<HtmlRun>& runs) {
   std::vector<int> groups;
+  groups.reserve(runs.size());
   for (const HtmlRun& run : runs) groups.push_back(run.group);
   std::sort(groups.begin(), groups.end());
   groups.erase(std::unique(groups.begin(), groups.end()), groups.end());
   return groups;
 }
+
+namespace {
 
 // The legend as rows of entries across the top; returns its height.
 double legend(std::string& out, const std::vector<int>& groups, std::string_view group_word, double top) {
@@ -196,13 +200,15 @@ double legend(std::string& out, const std::vector<int>& groups, std::string_view
   out += "<g class=\"legend\">\n";
   for (std::size_t i = 0; i < groups.size(); ++i) {
     const double x = left + static_cast<double>(i % per_row) * entry;
-    const double y = top + static_cast<double>(i / per_row) * (font + 6) + font / 2;
+    const std::size_t row = i / per_row;
+    const double y = top + static_cast<double>(row) * (font + 6) + font / 2;
     const std::string name = escaped(group_word) + " " + std::to_string(groups[i]);
     out += marker(groups[i], x + 4, y, name);
     out += text_at(x + 12, y + font / 3, "start", name);
   }
   out += "</g>\n";
-  return static_cast<double>((groups.size() + per_row - 1) / per_row) * (font + 6);
+  const std::size_t rows = (groups.size() + per_row - 1) / per_row;
+  return static_cast<double>(rows) * (font + 6);
 }
 
 std::pair<double, double> time_range(const std::vector<HtmlRun>& runs) {
@@ -412,8 +418,8 @@ std::string forest_figure(const std::vector<HtmlComparedResult>& results, std::o
             escaped(cut_text(result.name, label_characters)) + "</text>\n";
     const double x0 = x.at(result.low);
     const double x1 = x.at(result.high);
-    body += "<g class=\"interval" + std::string(result.base ? " base-result" : "") + "\"><title>" + name +
-            ": " + numbers + "</title>\n";
+    body += result.base ? "<g class=\"interval base-result\"><title>" : "<g class=\"interval\"><title>";
+    body.append(name).append(": ").append(numbers).append("</title>\n");
     body += line(x0, cy, x1, cy, "class=\"whisker\"");
     body += line(x0, cy - 5, x0, cy + 5, "class=\"whisker\"");
     body += line(x1, cy - 5, x1, cy + 5, "class=\"whisker\"");
@@ -424,7 +430,8 @@ std::string forest_figure(const std::vector<HtmlComparedResult>& results, std::o
     body += "<text class=\"verdict\" x=\"" + number(width - right + 10) + "\" y=\"" + number(cy + font / 3) +
             "\" text-anchor=\"start\"><title>" + escaped(result.verdict) + "</title>" +
             escaped(cut_text(result.verdict, 24)) + "</text>\n";
-    caption += (i == 0 ? "" : "; ") + name + " " + numbers + ", " + escaped(result.verdict);
+    caption += i == 0 ? "" : "; ";
+    caption.append(name).append(" ").append(numbers).append(", ").append(escaped(result.verdict));
   }
   const std::string desc = "The speed of each of " + std::to_string(results.size()) +
                            " results against the base, with its 95% interval" +

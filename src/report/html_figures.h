@@ -21,6 +21,9 @@ struct StripRow {
   double median = 0;
 };
 
+// The distinct groups of the runs, in increasing order.
+std::vector<int> groups_of(const std::vector<HtmlRun>& runs);
+
 // The runs against their place in the series; with `per_group`, each
 // group's runs against their place in the group (workers that ran at once).
 std::string run_order_figure(const std::vector<HtmlRun>& runs, std::string_view group_word, bool per_group,

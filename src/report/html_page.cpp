@@ -124,6 +124,7 @@ std::string warnings_section(const std::vector<std::string>& warnings) {
 std::string facts_section(const std::vector<HtmlFact>& facts) {
   if (facts.empty()) return {};
   std::vector<std::vector<std::string>> rows;
+  rows.reserve(facts.size());
   for (const auto& [name, value] : facts) rows.push_back({escaped(name), escaped(value)});
   return heading("facts", "Build and machine") + table("facts-table", {{"fact"}, {"value"}}, rows);
 }
@@ -173,12 +174,7 @@ std::string lede(const HtmlSeries& series, std::size_t groups, std::string_view 
          seconds(s.percentile_95, decimals) + " s, slowest " + seconds(s.maximum, decimals) + " s.</p>\n";
 }
 
-std::size_t distinct_groups(const std::vector<HtmlRun>& runs) {
-  std::vector<int> groups;
-  for (const HtmlRun& run : runs) groups.push_back(run.group);
-  std::sort(groups.begin(), groups.end());
-  return static_cast<std::size_t>(std::unique(groups.begin(), groups.end()) - groups.begin());
-}
+std::size_t distinct_groups(const std::vector<HtmlRun>& runs) { return html::groups_of(runs).size(); }
 
 // The series' figures and tables, with `word` naming the groups.
 std::string series_body(const HtmlSeries& series, std::string_view word, bool concurrent,
@@ -247,16 +243,16 @@ std::string render_jobs_page(const HtmlJobs& jobs) {
   std::vector<html::StripRow> reference;
   if (!jobs.reference_seconds.empty()) {
     std::vector<HtmlRun> runs;
+    runs.reserve(jobs.reference_seconds.size());
     for (const double s : jobs.reference_seconds) runs.push_back({0, s});
     reference.push_back({"reference (alone)", runs, median_of(jobs.reference_seconds)});
   }
   // Each worker's figures beside the reference's.
+  std::vector<html::StripRow> listed = reference;
+  for (auto& row : rows_by_group(series.runs, "worker")) listed.push_back(std::move(row));
   std::vector<std::vector<std::string>> worker_rows;
-  for (const auto& row : reference) {
-    worker_rows.push_back(
-        {escaped(row.label), std::to_string(row.runs.size()), seconds(row.median, decimals)});
-  }
-  for (const auto& row : rows_by_group(series.runs, "worker")) {
+  worker_rows.reserve(listed.size());
+  for (const auto& row : listed) {
     worker_rows.push_back(
         {escaped(row.label), std::to_string(row.runs.size()), seconds(row.median, decimals)});
   }

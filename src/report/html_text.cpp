@@ -99,7 +99,7 @@ std::string escaped(std::string_view text) {
 }
 
 std::string cut_text(std::string_view text, std::size_t characters) {
-  const std::string clean = clean_text(text);
+  std::string clean = clean_text(text);
   if (characters == 0) return {};
   std::size_t count = 0;
   for (std::size_t at = 0; at < clean.size(); ++at) {
