@@ -13,7 +13,7 @@ namespace {
 
 constexpr double width = 640;
 constexpr double font = 12;
-constexpr std::size_t label_characters = 22;
+constexpr std::size_t label_characters = 18;
 
 // Okabe and Ito's palette, which stays distinguishable with the common
 // colour-vision deficiencies; the shapes tell groups apart without colour.
@@ -372,7 +372,7 @@ std::string histogram_figure(const std::vector<HtmlBin>& bins, const HtmlSummary
 
 std::string forest_figure(const std::vector<HtmlComparedResult>& results, std::optional<double> threshold) {
   constexpr double left = 170;
-  constexpr double right = 160;  // the verdicts
+  constexpr double right = 170;  // the verdicts
   constexpr double row_height = 22;
   constexpr double top = 12 + 2 * (font + 4) + 4;
   const double bottom = top + row_height * static_cast<double>(results.size());
@@ -429,7 +429,7 @@ std::string forest_figure(const std::vector<HtmlComparedResult>& results, std::o
             number(cy) + "Z\"/>\n</g>\n";
     body += "<text class=\"verdict\" x=\"" + number(width - right + 10) + "\" y=\"" + number(cy + font / 3) +
             "\" text-anchor=\"start\"><title>" + escaped(result.verdict) + "</title>" +
-            escaped(cut_text(result.verdict, 24)) + "</text>\n";
+            escaped(cut_text(result.verdict, 20)) + "</text>\n";
     caption += i == 0 ? "" : "; ";
     caption.append(name).append(" ").append(numbers).append(", ").append(escaped(result.verdict));
   }

@@ -15,7 +15,7 @@ using html::fixed;
 
 // One style sheet for the three pages: a column of readable width, tables
 // that scroll sideways on a narrow screen, figures that keep a legible size
-// (scrolling too when the screen is narrower), and A4 pages in print.
+// (larger text in the drawing on a narrow screen), and A4 pages in print.
 constexpr std::string_view style = R"css(
 :root { color: #1a1a1a; background: #fff; }
 body { font: 15px/1.45 system-ui, -apple-system, "Segoe UI", Roboto, sans-serif; margin: 0; }
@@ -30,7 +30,8 @@ td.number, th.number { text-align: right; font-variant-numeric: tabular-nums; wh
 td.text { overflow-wrap: anywhere; min-width: 8rem; }
 figure { margin: 0.5rem 0 1rem; }
 figcaption { font-size: 0.9rem; color: #333; }
-svg { display: block; width: 100%; min-width: 30rem; height: auto; font: 12px system-ui, sans-serif; }
+svg { display: block; width: 100%; height: auto; font: 12px system-ui, sans-serif; }
+@media (max-width: 36rem) { svg { font-size: 17px; } }
 svg text { fill: #1a1a1a; }
 svg .mark-label { paint-order: stroke; stroke: #fff; stroke-width: 4px; stroke-linejoin: round; }
 svg .grid { stroke: #e4e4e4; }
@@ -55,7 +56,6 @@ svg .measured { fill: #56B4E9; stroke: #0072B2; }
   body { font-size: 10pt; }
   main { max-width: none; padding: 0; }
   .scroll, .drawing { overflow: visible; }
-  svg { min-width: 0; }
   figure, table { break-inside: avoid; }
   h2 { break-after: avoid; }
 }
