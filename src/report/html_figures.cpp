@@ -42,6 +42,11 @@ struct Scale {
 // `whole`: the ticks on whole numbers only (counts, run numbers).
 Scale nice_scale(double low, double high, double from, double to, bool whole = false) {
   constexpr int ticks = 5;
+  if (!std::isfinite(low) || !std::isfinite(high)) {
+    // Times that cannot be drawn: an axis still, rather than none.
+    low = 0;
+    high = 1;
+  }
   if (!(high > low)) {
     const double pad = low == 0 ? 1 : std::fabs(low) / 10;
     low -= pad;

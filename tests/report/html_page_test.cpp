@@ -164,5 +164,23 @@ TEST(HtmlPage, EveryResultOfAFleetHasItsIntervalAndItsFullName) {
   EXPECT_EQ(page, render_comparison_page(fleet));
 }
 
+// Equal times give the axes no range, and a broken input none that can be
+// drawn; the page is written all the same.
+TEST(HtmlPage, SeriesWithoutARangeOfTimesStillGetsItsFigures) {
+  const double infinite = 1e300 * 1e300;
+  for (const double odd : {0.5, infinite}) {
+    HtmlSeries series;
+    series.title = "odd";
+    series.runs = {{1, 0.5}, {1, odd}};
+    series.summary = {2, 0.5, 0.5, 0.5, 0.5, 0.5, 0, odd, odd};
+    series.histogram = {{0.5, odd, 2}};
+    const std::string page = render_series_page(series);
+    std::size_t drawings = 0;
+    for (std::size_t at = 0; (at = page.find("<svg ", at)) != std::string::npos; ++at) ++drawings;
+    EXPECT_EQ(drawings, 3U) << odd;
+    EXPECT_TRUE(page.ends_with("</html>\n")) << odd;
+  }
+}
+
 }  // namespace
 }  // namespace ferrowick::report
