@@ -20,7 +20,8 @@ constexpr std::string_view style = R"css(
 :root { color: #1a1a1a; background: #fff; }
 body { font: 15px/1.45 system-ui, -apple-system, "Segoe UI", Roboto, sans-serif; margin: 0; }
 main { max-width: 56rem; margin: 0 auto; padding: 1rem; }
-h1 { font-size: 1.5rem; margin: 0.5rem 0; overflow-wrap: anywhere; }
+h1 { font-size: 1.5rem; margin: 0.5rem 0; }
+h1, p, li, figcaption { overflow-wrap: anywhere; }
 h2 { font-size: 1.15rem; margin: 1.6rem 0 0.5rem; border-bottom: 1px solid #ccc; }
 .lede { font-size: 1.05rem; }
 .scroll, .drawing { overflow-x: auto; }
@@ -253,11 +254,20 @@ std::string render_jobs_page(const HtmlJobs& jobs) {
   std::vector<std::vector<std::string>> worker_rows;
   worker_rows.reserve(listed.size());
   for (const auto& row : listed) {
-    worker_rows.push_back(
-        {escaped(row.label), std::to_string(row.runs.size()), seconds(row.median, decimals)});
+    const auto [fastest, slowest] =
+        std::minmax_element(row.runs.begin(), row.runs.end(),
+                            [](const HtmlRun& a, const HtmlRun& b) { return a.seconds < b.seconds; });
+    worker_rows.push_back({escaped(row.label), std::to_string(row.runs.size()),
+                           seconds(fastest->seconds, decimals), seconds(row.median, decimals),
+                           seconds(slowest->seconds, decimals)});
   }
-  body += heading("workers", "Workers") +
-          table("workers-table", {{"worker"}, {"runs", true}, {"median seconds", true}}, worker_rows);
+  body += heading("workers", "Workers") + table("workers-table",
+                                                {{"worker"},
+                                                 {"runs", true},
+                                                 {"fastest seconds", true},
+                                                 {"median seconds", true},
+                                                 {"slowest seconds", true}},
+                                                worker_rows);
   body += series_body(series, "worker", true, reference, decimals);
   return page(series.title, body);
 }

@@ -4,6 +4,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstdint>
+#include <vector>
 
 namespace ferrowick::report::html {
 namespace {
@@ -100,20 +101,17 @@ std::string escaped(std::string_view text) {
 
 std::string cut_text(std::string_view text, std::size_t characters) {
   std::string clean = clean_text(text);
-  if (characters == 0) return {};
-  std::size_t count = 0;
+  std::vector<std::size_t> starts;  // where each code point begins
   for (std::size_t at = 0; at < clean.size(); ++at) {
-    if ((static_cast<unsigned char>(clean[at]) & 0xC0) == 0x80) continue;
-    if (count == characters - 1) {
-      // Room for one more: keep it when it is the last, else an ellipsis.
-      std::size_t end = at + 1;
-      while (end < clean.size() && (static_cast<unsigned char>(clean[end]) & 0xC0) == 0x80) ++end;
-      if (end == clean.size()) return clean;
-      return clean.substr(0, at) + "\xE2\x80\xA6";
-    }
-    ++count;
+    if ((static_cast<unsigned char>(clean[at]) & 0xC0) != 0x80) starts.push_back(at);
   }
-  return clean;
+  if (starts.size() <= characters) return clean;
+  if (characters == 0) return {};
+  // The start and the end: results named by their files differ at the end.
+  const std::size_t head = characters / 2;
+  const std::size_t tail = characters - 1 - head;
+  const std::size_t tail_from = tail == 0 ? clean.size() : starts[starts.size() - tail];
+  return clean.substr(0, starts[head]) + "\xE2\x80\xA6" + clean.substr(tail_from);
 }
 
 std::string fixed(double value, int decimals) {

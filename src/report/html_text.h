@@ -19,8 +19,8 @@ std::string clean_text(std::string_view text);
 // content and for quoted attribute values in HTML and in SVG (XML).
 std::string escaped(std::string_view text);
 
-// At most `characters` code points of clean text, the last one an ellipsis
-// when some were cut. Not escaped.
+// At most `characters` code points of clean text: when it is longer, its
+// start and its end with an ellipsis between them. Not escaped.
 std::string cut_text(std::string_view text, std::size_t characters);
 
 // Fixed decimals ("0.0801", "12"), never depending on the locale; "-0" is

@@ -116,9 +116,10 @@ TEST(HtmlText, CutsLongLabelsAtWholeCharacters) {
     std::string out;
   };
   const Case cases[] = {{"short", 5, "short"},
-                        {"longer", 5, "long\xE2\x80\xA6"},
-                        {"\xC3\xA9\xC3\xA9\xC3\xA9", 2, "\xC3\xA9\xE2\x80\xA6"},
-                        {"\xC3\xA9\xC3\xA9", 2, "\xC3\xA9\xC3\xA9"},
+                        {"results/gcc.json", 9, "resu\xE2\x80\xA6json"},
+                        {"results/gcc.json", 8, "resu\xE2\x80\xA6son"},
+                        {"\xC3\xA9\xC3\xA0\xC3\xA8", 2, "\xC3\xA9\xE2\x80\xA6"},
+                        {"\xC3\xA9\xC3\xA0\xC3\xA8", 3, "\xC3\xA9\xC3\xA0\xC3\xA8"},
                         {"any", 0, ""}};
   for (const Case& c : cases) EXPECT_EQ(html::cut_text(c.in, c.characters), c.out) << c.in;
 }

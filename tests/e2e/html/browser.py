@@ -1,13 +1,15 @@
 """Opens HTML pages in a headless Chromium over the DevTools protocol (a pipe
 on fds 3 and 4, NUL-separated JSON) and checks that each drew: every figure
 has a size and ink on it, a comparison's forest plot marks one interval per
-result, nothing was logged as an error and nothing was fetched but the page.
+result, the page is no wider than a phone's screen, it prints on A4, nothing
+was logged as an error and nothing was fetched but the page.
 Saves a PNG of each page at a desktop and at a phone width.
 
 usage: browser.py CHROMIUM OUTPUT_DIR PAGE.html...
 """
 import json
 import os
+import re
 import subprocess
 import sys
 import tempfile
@@ -182,6 +184,8 @@ def check_page(browser, path, output):
             ink = png_ink(base64.b64decode(shot["data"]))
             if ink < 0.01:
                 faults.append("%s (%s): figure %s is blank (%.4f inked)" % (name, label, figure["cls"], ink))
+        if found["overflow"] > 0:
+            faults.append("%s (%s): the page is %d px wider than the screen" % (name, label, found["overflow"]))
         if found["results"] != found["intervals"]:
             faults.append("%s: %d interval marks for %d results" % (name, found["intervals"], found["results"]))
         browser.call("Emulation.setDeviceMetricsOverride",
@@ -200,6 +204,12 @@ def check_page(browser, path, output):
                 faults.append("%s: log %s" % (name, params["entry"].get("text")))
             elif method == "Network.requestWillBeSent" and params["request"]["url"] != url:
                 faults.append("%s: fetched %s" % (name, params["request"]["url"]))
+    # Printed on A4 as the page's own print style lays it out.
+    pdf = base64.b64decode(browser.call("Page.printToPDF", {"paperWidth": 8.27, "paperHeight": 11.69,
+                                                            "preferCSSPageSize": True}, session=session)["data"])
+    pages = len(re.findall(rb"/Type\s*/Page[^s]", pdf))
+    if not pdf.startswith(b"%PDF") or pages == 0:
+        faults.append("%s: printing gave no page" % name)
     browser.call("Target.closeTarget", {"targetId": target})
     return faults
 
