@@ -20,9 +20,12 @@ package="dpkg-dev lintian"
 # the manual page check; python3: the JSON report read by a real parser;
 # python3-jsonschema: the JSON report checked against its schema;
 # valgrind, lld and llvm: the rule check counts what runs under callgrind in
-# g++ and clang++ builds, thin LTO among them.
+# g++ and clang++ builds, thin LTO among them; python3-html5lib: the HTML
+# reports parsed by a strict parser; chromium-headless-shell: the HTML reports
+# drawn by a real browser (about 95 MB to download, 290 MB installed with
+# chromium-common).
 test="clang libgtest-dev libbenchmark-dev libgmp-dev tmux clang-format clang-tidy man-db groff-base
-  python3 python3-jsonschema valgrind lld llvm"
+  python3 python3-jsonschema python3-html5lib chromium-headless-shell valgrind lld llvm"
 # Other processors: Debian's cross compilers (clang uses their libraries
 # too), qemu-user to run what they build, and the test libraries of the
 # targets whose unit tests run, and the terminal database's library (Debian

@@ -16,7 +16,7 @@
 #include <string_view>
 #include <vector>
 
-#include "cli/comparison_statistics.h"
+#include "stats/comparison_statistics.h"
 #include "stats/calibration.h"
 
 namespace {
