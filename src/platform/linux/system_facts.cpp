@@ -78,10 +78,11 @@ SystemFacts read_machine_facts() {
 // Read once a process: a report asks for the facts at the start and for the
 // load average again at the end, and nothing else of them changes meanwhile.
 SystemFacts LinuxPlatform::system_facts() {
-  static std::atomic<bool> first{true};
+  // A word, not a bool: a byte-wide exchange needs libatomic on some targets.
+  static std::atomic<int> calls{0};
   static const SystemFacts machine = read_machine_facts();
   SystemFacts facts = machine;
-  if (!first.exchange(false)) facts.load_average = read_load_average("/");
+  if (calls.fetch_add(1) > 0) facts.load_average = read_load_average("/");
   return facts;
 }
 
