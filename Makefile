@@ -106,7 +106,7 @@ tidy: deps
 	sh scripts/tidy.sh $(BUILD_DIR)
 
 clean:
-	rm -rf build-ports build-fuzz build build-release build-sanitize build-bench build-gcc-O0 build-gcc-O2 build-clang-O0 build-clang-O2 build-rules-*
+	rm -rf build-ports build-fuzz build build-release build-sanitize build-bench build-gcc-O0 build-gcc-O2 build-clang-O0 build-clang-O2 build-rules-* build-whole-*
 
 fuzz: deps
 	sh scripts/fuzz.sh

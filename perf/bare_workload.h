@@ -10,10 +10,12 @@
 #endif
 
 #include <bit>
+#include <charconv>
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <string_view>
 
 #include "bench/keep.h"
 
@@ -296,6 +298,31 @@ inline std::int32_t rounded_to_integer(float v) {
   }
   slot_variable = slot;
   hand_out(region, 48);
+}
+
+// The progress line as plain bytes: "Progress: ", the value with its sign
+// position and trailing blank, "%  " and the line end, one write each.
+template <typename Write>
+void print_progress(Write& write, float pass) {
+  char line[32] = "Progress:  ";
+  const auto value =
+      static_cast<int>(opaque(pass) / 2.0f);  // whole or half, positive: truncation is the floor
+  const std::string_view tail = " %  \r\n";
+  char* const end = std::to_chars(line + 11, line + sizeof line - tail.size(), value).ptr;
+  std::memcpy(end, tail.data(), tail.size());
+  write(std::string_view(line, static_cast<std::size_t>(end + tail.size() - line)));
+}
+
+// The 200 x 300 loop nest of the timed run.
+template <typename Write>
+void timed_passes(Write& write, Variables& arithmetic, ScratchRegion& region, float& slot) {
+  for (float pass = 1.0f; !(pass > 200.0f); pass = opaque(pass + 1.0f)) {
+    print_progress(write, pass);
+    for (float iteration = 1.0f; !(iteration > 300.0f); iteration = opaque(iteration + 1.0f)) {
+      run_arithmetic_workload(arithmetic, pass, iteration);
+      fill_scratch_array(region, slot);
+    }
+  }
 }
 
 }  // namespace bare

@@ -32,4 +32,16 @@ void bare_twin_iteration(benchmark::State& state) {
 }
 BENCHMARK(bare_twin_iteration);
 
+// The floor of an iteration: its counter's 1000 dependent Single additions
+// and nothing else (each sum passes the register barrier, so none is
+// folded). The whole run's floor is 60,000 of these.
+void dependent_additions_floor(benchmark::State& state) {
+  float sum = 1.0f;
+  for (auto _ : state) {
+    for (int i = 0; i < 1000; ++i) sum = ferrowick::bare::opaque(sum + 1.0f);
+  }
+  benchmark::DoNotOptimize(sum);
+}
+BENCHMARK(dependent_additions_floor);
+
 }  // namespace

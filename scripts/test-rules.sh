@@ -30,17 +30,9 @@ jobs=${JOBS:-$(nproc)}
 table=${RULES_TABLE:-tests/rules/expected_counts.txt}
 max_per_element=${MAX_PER_ELEMENT:-12}
 
-# name: the cmake arguments of the build.
-declare -A builds=(
-  [default]="-DCMAKE_CXX_COMPILER=g++ -DCMAKE_BUILD_TYPE=RelWithDebInfo"
-  [release]="-DCMAKE_CXX_COMPILER=g++ -DCMAKE_BUILD_TYPE=Release"
-  [gcc-lto]="-DCMAKE_CXX_COMPILER=g++ -DCMAKE_BUILD_TYPE=Release -DCMAKE_INTERPROCEDURAL_OPTIMIZATION=ON"
-  [clang-release]="-DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=Release"
-  [clang-thinlto]="-DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=Release -DCMAKE_CXX_FLAGS=-flto=thin -DCMAKE_EXE_LINKER_FLAGS=-fuse-ld=lld -DCMAKE_AR=$(command -v llvm-ar) -DCMAKE_RANLIB=$(command -v llvm-ranlib)"
-  [O0]="-DCMAKE_CXX_COMPILER=g++ -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG=-O0"
-)
+. scripts/five-builds.sh
 names=("$@")
-[ ${#names[@]} -gt 0 ] || names=(default release gcc-lto clang-release clang-thinlto)
+[ ${#names[@]} -gt 0 ] || names=("${five_builds[@]}")
 
 callgrind() {  # output-file [valgrind option...] command... (stdin: the command's input)
   local out=$1

@@ -47,10 +47,11 @@ inline void store_element(std::byte* element, Single value) noexcept {
 }
 
 // One body of the inner loop: the subscript conversion, the element store
-// at the location read from the handle, the counter's step.
-inline Single store_and_step(ScratchArray& array, Single slot) {
+// at the location read from the handle, the counter's step. The conversion's
+// shifter comes in a register, as the loop holds it.
+inline Single store_and_step(ScratchArray& array, Single slot, float shifter) {
   std::int16_t subscript = 0;
-  if (!detail::to_int16_fast(slot, subscript)) [[unlikely]] {
+  if (!detail::to_int16_fast(slot, shifter, subscript)) [[unlikely]] {
     subscript = converted_at_store_step(slot);
   }
   // opaque: the location is formed once, in one register, for the store and
@@ -62,7 +63,7 @@ inline Single store_and_step(ScratchArray& array, Single slot) {
 }
 
 [[gnu::noinline, gnu::cold]] Single stored_and_stepped_out_of_line(ScratchArray& array, Single slot) {
-  return store_and_step(array, slot);
+  return store_and_step(array, slot, detail::int16_shifter);
 }
 
 }  // namespace
@@ -87,10 +88,14 @@ void fill_scratch_array(ScratchArray& array, StoragePool& pool) {
   // counter is known to lie in 0..1000, so neither its conversion nor its
   // step needs a range test. Any other pattern takes the full comparison,
   // and its body is out of line so that the common loop stays as it is.
+  // The shifter passes the barrier once, before the loop: its value is then
+  // one the optimiser cannot rebuild from memory, so it stays in a register
+  // (g++ would load the constant at every element).
   enter_call_site(call_site::scratch(step_inner_loop));
+  const float shifter = opaque(Single(detail::int16_shifter)).native();
   Single slot = one;
   for (;;) {
-    while (at_most_by_bits(slot, slot_limit)) slot = store_and_step(array, slot);
+    while (at_most_by_bits(slot, slot_limit)) slot = store_and_step(array, slot, shifter);
     if (is_greater(slot, slot_limit)) break;
     slot = stored_and_stepped_out_of_line(array, slot);
   }

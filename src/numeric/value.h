@@ -349,18 +349,27 @@ namespace detail {
 // as |value| < 2^22. A zero-field value adds nothing and gives 0. Any value
 // whose sum does not spell a number in -32768..32767 this way (too large,
 // all-set field) is left to the exact routine: false.
-inline bool to_int16_fast(Single value, std::int16_t& result) noexcept {
-  constexpr float shifter = 0x1.8p23f;
-  constexpr std::uint32_t below_range = std::bit_cast<std::uint32_t>(shifter) - 32768u;
-  static_assert(std::bit_cast<std::uint32_t>(shifter) % 0x1'0000u == 0,
+inline constexpr float int16_shifter = 0x1.8p23f;
+
+// As below, with the shifter as the caller holds it: a loop that converts at
+// every step keeps it in a register (bench's opaque), where g++ would
+// otherwise load it from memory at each conversion. Any other value than
+// int16_shifter gives wrong results.
+inline bool to_int16_fast(Single value, float held_shifter, std::int16_t& result) noexcept {
+  constexpr std::uint32_t below_range = std::bit_cast<std::uint32_t>(int16_shifter) - 32768u;
+  static_assert(std::bit_cast<std::uint32_t>(int16_shifter) % 0x1'0000u == 0,
                 "the low 16 bits are the number itself");
   // Below 32767.5 with a clear sign bit (a zero field included) the value is
   // in range: a caller that knows its bits, such as a loop counter just
   // tested against its limit, needs no test of the sum at all.
   constexpr std::uint32_t largest_fitting_bits = std::bit_cast<std::uint32_t>(32767.5f) - 1;
-  const std::uint32_t sum_bits = std::bit_cast<std::uint32_t>(value.native() + shifter);
+  const std::uint32_t sum_bits = std::bit_cast<std::uint32_t>(value.native() + held_shifter);
   result = static_cast<std::int16_t>(sum_bits);
   return value.bits() <= largest_fitting_bits || sum_bits - below_range <= 0xFFFFu;
+}
+
+inline bool to_int16_fast(Single value, std::int16_t& result) noexcept {
+  return to_int16_fast(value, int16_shifter, result);
 }
 }  // namespace detail
 

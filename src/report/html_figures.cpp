@@ -256,7 +256,10 @@ std::string run_order_figure(const std::vector<HtmlRun>& runs, std::string_view 
     std::string points;
     for (std::size_t i = 0; i < runs.size(); ++i) {
       if (runs[i].group != group) continue;
-      points += (points.empty() ? "" : " ") + number(x.at(places[i])) + "," + number(y.at(runs[i].seconds));
+      if (!points.empty()) points += ' ';
+      points += number(x.at(places[i]));
+      points += ',';
+      points += number(y.at(runs[i].seconds));
     }
     body += "<polyline class=\"trace\" points=\"" + points + "\" stroke=\"" + std::string(colour_of(group)) +
             "\"/>\n";

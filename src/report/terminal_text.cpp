@@ -74,6 +74,12 @@ std::string printable(std::string_view text, std::size_t max_bytes) {
   return out;
 }
 
-std::string in_quotes(std::string_view text) { return "'" + printable(text, quoted_bytes) + "'"; }
+// Appended in place: g++ 12 at -O3 warns falsely (-Wrestrict) on "'" + string.
+std::string in_quotes(std::string_view text) {
+  std::string out(1, '\'');
+  out += printable(text, quoted_bytes);
+  out += '\'';
+  return out;
+}
 
 }  // namespace ferrowick::cli

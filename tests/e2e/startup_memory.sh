@@ -22,6 +22,10 @@ run_at() {
   local status=0
   (ulimit -v "$1"; exec "$BIN") < /dev/null > "$WORK/out" 2> "$WORK/err" || status=$?
   if [ "$status" = 127 ] && [ ! -s "$WORK/out" ]; then echo loader; return; fi
+  # The dynamic loader itself can die of the limit while it sets up the
+  # thread-local storage, after the libraries are mapped and before any of
+  # the program runs: a fault with nothing written, told apart by the sweep.
+  if [ "$status" = 139 ] && [ ! -s "$WORK/out" ] && [ ! -s "$WORK/err" ]; then echo silent-fault; return; fi
   if [ "$status" = 0 ] && [ "$(cat "$WORK/out")" = "DOS memory-arena error" ] && [ ! -s "$WORK/err" ]; then
     echo arena; return
   fi
@@ -44,13 +48,16 @@ done
 
 # Up to 128 KB past the first complete run (at most 4 MB above the loader's
 # limit), in steps of 8 KB.
-failures=0 arena=0 result=0 first_result=""
+failures=0 arena=0 result=0 first_result="" started=""
 for ((kb = low; kb <= low + 4096; kb += 8)); do
   outcome=$(run_at $kb)
   case $outcome in
-    loader | report) ;;
-    arena) arena=$((arena + 1)) ;;
-    result) result=$((result + 1)); first_result=${first_result:-$kb} ;;
+    loader) ;;
+    # Below the first limit at which the program starts, only the loader runs.
+    silent-fault) [ -z "$started" ] || { echo "FAIL at $kb KB: a silent fault"; failures=$((failures + 1)); } ;;
+    report) started=yes ;;
+    arena) arena=$((arena + 1)) started=yes ;;
+    result) result=$((result + 1)) started=yes; first_result=${first_result:-$kb} ;;
     *) echo "FAIL at $kb KB: $outcome"; failures=$((failures + 1)) ;;
   esac
   [ -n "$first_result" ] && [ $kb -ge $((first_result + 128)) ] && break

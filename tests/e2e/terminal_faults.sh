@@ -29,11 +29,12 @@ row "stack overflow on the screen" "status $status, $(state)" $ok
 
 start "$BIN"
 until_shown "Result:"
-kill -TERM "$PID"; kill -TERM "$PID"; kill -HUP "$PID"
+kill -TERM "$PID"; kill -TERM "$PID" 2>/dev/null || true; kill -HUP "$PID" 2>/dev/null || true
 status=$(status_now)
 # The waiting program sleeps in poll(), so all three may be pending when it
 # wakes, and the kernel hands out the lowest-numbered first: it ends by
-# SIGTERM or by SIGHUP, once, with the terminal restored.
+# SIGTERM or by SIGHUP, once, with the terminal restored. It may also have
+# ended before the later ones are sent.
 ok=0; { [ "$status" = 143 ] || [ "$status" = 129 ]; } && restored && ok=1
 row "SIGTERM, SIGTERM, SIGHUP at once" "status $status, $(state)" $ok
 

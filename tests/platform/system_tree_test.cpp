@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <optional>
 #include <random>
 #include <string>
 
@@ -113,6 +114,49 @@ TEST(SystemTree, TheKernelsOwnWordsWinAndToolsAreSeen) {
   files["proc/self/status"] = "Name:\tqemu-aarch64\nTracerPid:\t0\n";
   const FakeTree emulated(files);
   EXPECT_EQ(read_system_tree(emulated.root()).under_tool, "the emulator qemu-aarch64");
+}
+
+// Processor blocks of /proc/cpuinfo, with "physical id" and "core id" where given.
+std::string cpuinfo(const std::vector<std::optional<std::pair<int, int>>>& blocks) {
+  std::string text;
+  for (std::size_t cpu = 0; cpu < blocks.size(); ++cpu) {
+    text += "processor\t: " + std::to_string(cpu) + "\nmodel name\t: Test CPU\n";
+    if (blocks[cpu])
+      text += "physical id\t: " + std::to_string(blocks[cpu]->first) +
+              "\ncore id\t\t: " + std::to_string(blocks[cpu]->second) + "\n";
+    text += "\n";
+  }
+  return text;
+}
+
+TEST(SystemTree, PhysicalCoresFromCpuinfoWhereEveryProcessorHasThemElseFromTheTopology) {
+  using Pair = std::optional<std::pair<int, int>>;
+  struct Case {
+    const char* what;
+    std::vector<Pair> cpuinfo_pairs;
+    std::vector<std::pair<int, int>> topology_pairs;
+    std::optional<int> physical_cores;
+  };
+  const Case cases[] = {
+      {"cpuinfo alone", {Pair{{0, 0}}, Pair{{0, 0}}, Pair{{0, 1}}, Pair{{0, 1}}}, {}, 2},
+      {"cpuinfo over the topology",
+       {Pair{{0, 0}}, Pair{{0, 1}}, Pair{{1, 0}}, Pair{{1, 1}}},
+       {{0, 0}, {0, 0}, {0, 0}, {0, 0}},
+       4},
+      {"a processor without ids",
+       {Pair{{0, 0}}, std::nullopt, Pair{{0, 1}}, Pair{{0, 1}}},
+       {{0, 0}, {0, 1}, {0, 2}, {0, 3}},
+       4},
+      {"fewer processors than online", {Pair{{0, 0}}, Pair{{0, 1}}}, {{0, 0}, {0, 0}, {0, 0}, {0, 1}}, 2},
+      {"neither", {std::nullopt, std::nullopt, std::nullopt, std::nullopt}, {}, std::nullopt},
+  };
+  for (const Case& c : cases) {
+    std::map<std::string, std::string> files = topology(c.topology_pairs);
+    files["proc/cpuinfo"] = cpuinfo(c.cpuinfo_pairs);
+    files["sys/devices/system/cpu/online"] = "0-3\n";
+    const FakeTree tree(files);
+    EXPECT_EQ(read_system_tree(tree.root()).physical_cores, c.physical_cores) << c.what;
+  }
 }
 
 TEST(SystemTree, CpuListsInTheKernelsForm) {

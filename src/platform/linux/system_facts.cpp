@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <array>
+#include <atomic>
 #include <ctime>
 
 #include "platform/linux/linux_platform.h"
@@ -50,7 +51,9 @@ std::int64_t LinuxPlatform::monotonic_nanoseconds() {
   return static_cast<std::int64_t>(now.tv_sec) * 1'000'000'000 + now.tv_nsec;
 }
 
-SystemFacts LinuxPlatform::system_facts() {
+namespace {
+
+SystemFacts read_machine_facts() {
   SystemFacts facts = read_system_tree("/");
   utsname names{};
   const bool named = ::uname(&names) == 0;
@@ -67,6 +70,19 @@ SystemFacts LinuxPlatform::system_facts() {
   const std::size_t length = ::confstr(_CS_GNU_LIBC_VERSION, version, sizeof version);
   if (length > 0 && length <= sizeof version) facts.c_library = version;
 #endif
+  return facts;
+}
+
+}  // namespace
+
+// Read once a process: a report asks for the facts at the start and for the
+// load average again at the end, and nothing else of them changes meanwhile.
+SystemFacts LinuxPlatform::system_facts() {
+  // A word, not a bool: a byte-wide exchange needs libatomic on some targets.
+  static std::atomic<int> calls{0};
+  static const SystemFacts machine = read_machine_facts();
+  SystemFacts facts = machine;
+  if (calls.fetch_add(1) > 0) facts.load_average = read_load_average("/");
   return facts;
 }
 

@@ -1,10 +1,11 @@
 #include "platform/linux/system_tree.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <charconv>
-#include <filesystem>
-#include <fstream>
 #include <set>
-#include <sstream>
 #include <utility>
 
 #include "platform/linux/linux_platform.h"
@@ -12,12 +13,27 @@
 namespace ferrowick::platform {
 namespace {
 
+// The one reader of the tree: a file whole, by the system calls alone (the
+// kernel's files are small, and a stream's set-up costs more than reading
+// them); nothing when it cannot be opened or read.
 std::optional<std::string> read_text(const std::string& root, const std::string& path) {
-  std::ifstream file(root + path);
-  if (!file) return std::nullopt;
-  std::ostringstream text;
-  text << file.rdbuf();
-  return text.str();
+  const int fd = ::open((root + path).c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return std::nullopt;
+  std::string text;
+  char chunk[4096];
+  bool failed = false;
+  for (;;) {
+    const ssize_t count = ::read(fd, chunk, sizeof chunk);
+    if (count < 0 && errno == EINTR) continue;
+    if (count <= 0) {
+      failed = count < 0;
+      break;
+    }
+    text.append(chunk, static_cast<std::size_t>(count));
+  }
+  (void)::close(fd);
+  if (failed) return std::nullopt;
+  return text;
 }
 
 std::string_view trimmed(std::string_view text) {
@@ -105,34 +121,80 @@ std::optional<int> cpu_list_first(std::string_view list) {
   return ranges->front().first;
 }
 
-SystemFacts read_system_tree(const std::string& root) {
-  SystemFacts facts;
-  const std::string cpus = "/sys/devices/system/cpu/";
-  if (const auto cpuinfo = read_text(root, "/proc/cpuinfo")) {
+namespace {
+
+// A path under the kernel's CPU directory (built when needed: a string
+// constructed before main could already fail for want of memory).
+std::string cpu_path(std::string_view rest) { return std::string("/sys/devices/system/cpu/").append(rest); }
+
+// The distinct (package, core) pairs of the "physical id" and "core id"
+// lines, where every processor of the text has both (x86 kernels give them);
+// nothing otherwise.
+std::optional<int> cores_in_cpuinfo(std::string_view cpuinfo, int processors) {
+  constexpr int none = -1;  // no "physical id" yet in this processor's block
+  std::set<std::pair<int, int>> cores;
+  int package = none;
+  int blocks = 0;
+  int paired = 0;
+  while (!cpuinfo.empty()) {
+    const auto end = cpuinfo.find('\n');
+    const std::string_view line = cpuinfo.substr(0, end);
+    cpuinfo = end == std::string_view::npos ? std::string_view{} : cpuinfo.substr(end + 1);
+    const auto colon = line.find(':');
+    if (colon == std::string_view::npos) continue;
+    const std::string_view key = trimmed(line.substr(0, colon));
+    const int value = whole<int>(trimmed(line.substr(colon + 1))).value_or(none);
+    if (key == "processor") {
+      ++blocks;
+      package = none;
+    } else if (key == "physical id") {
+      package = value < 0 ? none : value;
+    } else if (key == "core id") {
+      if (package == none || value < 0) return std::nullopt;
+      cores.emplace(package, value);
+      ++paired;
+      package = none;
+    }
+  }
+  if (blocks != processors || paired != blocks || cores.empty()) return std::nullopt;
+  return static_cast<int>(cores.size());
+}
+
+// The same pairs from the topology directories of the CPUs online.
+std::optional<int> cores_in_topology(const std::string& root, std::string_view online) {
+  const auto ranges = cpu_ranges(online);
+  if (!ranges) return std::nullopt;
+  std::set<std::pair<int, int>> cores;
+  for (const auto& [first, last] : *ranges) {
+    for (int cpu = first; cpu <= last; ++cpu) {
+      const std::string topology = cpu_path("cpu" + std::to_string(cpu) + "/topology/");
+      const auto package = read_number<int>(root, topology + "physical_package_id");
+      const auto core = read_number<int>(root, topology + "core_id");
+      if (!package || !core) return std::nullopt;
+      cores.emplace(*package, *core);
+    }
+  }
+  return static_cast<int>(cores.size());
+}
+
+void read_processor_facts(const std::string& root, SystemFacts& facts) {
+  const std::optional<std::string> cpuinfo = read_text(root, "/proc/cpuinfo");
+  if (cpuinfo) {
     std::string model = cpu_model_from_cpuinfo(*cpuinfo);
     if (!model.empty()) facts.cpu_model = std::move(model);
   }
-  const std::optional<std::string> online = read_value(root, cpus + "online");
+  const std::optional<std::string> online = read_value(root, cpu_path("online"));
   if (online) facts.logical_cores = cpu_list_count(*online);
-  // Physical cores: the distinct (package, core) pairs of the CPUs online.
-  if (const auto ranges = online ? cpu_ranges(*online) : std::nullopt) {
-    std::set<std::pair<int, int>> cores;
-    bool complete = true;
-    for (const auto& [first, last] : *ranges) {
-      for (int cpu = first; cpu <= last && complete; ++cpu) {
-        const std::string topology = cpus + "cpu" + std::to_string(cpu) + "/topology/";
-        const auto package = read_number<int>(root, topology + "physical_package_id");
-        const auto core = read_number<int>(root, topology + "core_id");
-        complete = package && core;
-        if (complete) cores.emplace(*package, *core);
-      }
-    }
-    if (complete) facts.physical_cores = static_cast<int>(cores.size());
-  }
-  facts.smt = read_flag(root, cpus + "smt/active");
+  // Physical cores: the distinct (package, core) pairs of the CPUs online,
+  // from the text already read where it has them.
+  if (cpuinfo && facts.logical_cores) facts.physical_cores = cores_in_cpuinfo(*cpuinfo, *facts.logical_cores);
+  if (!facts.physical_cores && online) facts.physical_cores = cores_in_topology(root, *online);
+  facts.smt = read_flag(root, cpu_path("smt/active"));
   if (!facts.smt && facts.logical_cores && facts.physical_cores)
     facts.smt = *facts.logical_cores > *facts.physical_cores;
+}
 
+void read_process_facts(const std::string& root, SystemFacts& facts) {
   const std::optional<std::string> status = read_text(root, "/proc/self/status");
   if (status) {
     facts.allowed_cpus = field(*status, "Cpus_allowed_list");
@@ -144,29 +206,44 @@ SystemFacts read_system_tree(const std::string& root) {
     const std::optional<std::string> name = field(*status, "Name");
     if (name && name->starts_with("qemu-")) facts.under_tool = "the emulator " + *name;
   }
+  // Valgrind's tools run the program with their preloaded library mapped.
+  if (const auto maps = read_text(root, "/proc/self/maps");
+      maps && maps->find("vgpreload") != std::string::npos)
+    facts.under_tool = "valgrind";
+}
+
+void read_frequency_facts(const std::string& root, SystemFacts& facts) {
   // The frequency of the first CPU the process may use, or of CPU 0.
   const int cpu = facts.allowed_cpus ? cpu_list_first(*facts.allowed_cpus).value_or(0) : 0;
-  const std::string frequency = cpus + "cpu" + std::to_string(cpu) + "/cpufreq/";
+  const std::string frequency = cpu_path("cpu" + std::to_string(cpu) + "/cpufreq/");
   facts.governor = read_value(root, frequency + "scaling_governor");
   facts.frequency_min_khz = read_number<std::int64_t>(root, frequency + "scaling_min_freq");
   facts.frequency_max_khz = read_number<std::int64_t>(root, frequency + "scaling_max_freq");
   facts.frequency_current_khz = read_number<std::int64_t>(root, frequency + "scaling_cur_freq");
   // acpi-cpufreq and amd-pstate say whether boost is allowed; intel_pstate
   // says the opposite.
-  facts.boost = read_flag(root, cpus + "cpufreq/boost");
+  facts.boost = read_flag(root, cpu_path("cpufreq/boost"));
   if (!facts.boost) {
-    if (const auto no_turbo = read_flag(root, cpus + "intel_pstate/no_turbo")) facts.boost = !*no_turbo;
+    if (const auto no_turbo = read_flag(root, cpu_path("intel_pstate/no_turbo"))) facts.boost = !*no_turbo;
   }
+}
 
-  if (const auto loadavg = read_value(root, "/proc/loadavg")) {
-    facts.load_average = whole<double>(std::string_view(*loadavg).substr(0, loadavg->find(' ')));
-  }
+}  // namespace
+
+std::optional<double> read_load_average(const std::string& root) {
+  const std::optional<std::string> loadavg = read_value(root, "/proc/loadavg");
+  if (!loadavg) return std::nullopt;
+  return whole<double>(std::string_view(*loadavg).substr(0, loadavg->find(' ')));
+}
+
+SystemFacts read_system_tree(const std::string& root) {
+  SystemFacts facts;
+  read_processor_facts(root, facts);
+  read_process_facts(root, facts);
+  read_frequency_facts(root, facts);
+  facts.load_average = read_load_average(root);
   facts.address_randomisation = read_number<int>(root, "/proc/sys/kernel/randomize_va_space");
   facts.kernel_release = read_value(root, "/proc/sys/kernel/osrelease");
-  // Valgrind's tools run the program with their preloaded library mapped.
-  if (const auto maps = read_text(root, "/proc/self/maps");
-      maps && maps->find("vgpreload") != std::string::npos)
-    facts.under_tool = "valgrind";
   return facts;
 }
 

@@ -19,5 +19,7 @@ std::optional<int> cpu_list_first(std::string_view list);
 // Everything SystemFacts holds that the tree under `root` ("/" for the
 // system's own) tells: all but the C library, which is no file.
 SystemFacts read_system_tree(const std::string& root);
+// The load average over the last minute alone, as read_system_tree reads it.
+std::optional<double> read_load_average(const std::string& root);
 
 }  // namespace ferrowick::platform
