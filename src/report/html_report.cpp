@@ -174,9 +174,9 @@ report::HtmlJobs html_jobs(const JobsReport& report) {
   if (const auto other = other_work_message(report)) jobs.workers.warnings.push_back(*other + ".");
   add_warnings(jobs.workers, report.machine);
   jobs.workers.facts = facts_of(report.label, report.build, report.machine);
-  std::string cpus = "reference " + std::to_string(report.reference.cpu);
+  std::string cpus = "the reference on CPU " + std::to_string(report.reference.cpu);
   for (const WorkerResult& worker : report.workers)
-    cpus += ", worker " + std::to_string(worker.worker) + " " + std::to_string(worker.cpu);
+    cpus += "; worker " + std::to_string(worker.worker) + " on CPU " + std::to_string(worker.cpu);
   jobs.workers.facts.emplace(jobs.workers.facts.begin() + 1, "CPUs used", cpus);
   return jobs;
 }
