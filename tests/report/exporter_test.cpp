@@ -80,6 +80,33 @@ TEST(Exporter, HtmlSeriesHoldsTheTimedRunsInOrderWithTheirProcessAndTheFacts) {
   EXPECT_EQ(render(*exporter_for(Format::Html), &report), report::render_series_page(series));
 }
 
+// The jobs page: each worker's timed runs by worker, the reference's apart,
+// the scaling as the jobs report computes it.
+TEST(Exporter, HtmlJobsHoldsEachWorkersRunsTheReferenceAndTheScaling) {
+  const auto worker = [](int number, int cpu, std::int64_t length) {
+    WorkerResult result{number, cpu, {}, 0};
+    result.runs.push_back({true, Single(0.0f), 0, 999, "w"});
+    for (std::int64_t start = 1000; start < 1000 + 3 * length; start += length)
+      result.runs.push_back({false, Single(0.0f), start, length, "w"});
+    return result;
+  };
+  JobsReport report;
+  report.reference = worker(0, 4, 100);
+  report.workers = {worker(1, 4, 100), worker(2, 5, 200)};
+  const report::HtmlJobs jobs = html_jobs(report);
+  EXPECT_EQ(jobs.reference_seconds, (std::vector<double>{100e-9, 100e-9, 100e-9})) << "no warm-up";
+  ASSERT_EQ(jobs.workers.runs.size(), 6u);
+  EXPECT_EQ(jobs.workers.runs[2].group, 1);
+  EXPECT_EQ(jobs.workers.runs[3].group, 2);
+  EXPECT_EQ(jobs.workers.runs[3].seconds, 200e-9);
+  const auto scale = scaling_of(report.reference, report.workers);
+  ASSERT_TRUE(scale && jobs.scaling);
+  EXPECT_EQ(jobs.scaling->workers, 2);
+  EXPECT_EQ(jobs.scaling->factor, scale->factor);
+  EXPECT_EQ(jobs.scaling->efficiency, scale->efficiency);
+  EXPECT_EQ(render(*exporter_for(Format::Html), &report), report::render_jobs_page(jobs));
+}
+
 // The comparison's page: every result in the table's order, its ratio,
 // interval and verdict in words, its runs by process, the facts that differ.
 TEST(Exporter, HtmlComparisonHoldsEveryResultsRatioVerdictAndRunsByProcess) {
