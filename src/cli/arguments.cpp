@@ -104,7 +104,7 @@ constexpr std::array<OptionRow, 13> options = {{
 constexpr std::array<OptionRow, 7> compare_options = {{
     {"--json", "", "the comparison as one JSON object",
      [](Settings& o, std::string_view) { return set_flag(o.compare.json); }},
-    {"--export-html", "FILE", "also the comparison as an HTML page with figures into FILE",
+    {"--export-html", "FILE", "also the comparison as an HTML page into FILE",
      [](Settings& o, std::string_view v) { return file_name(v, o.compare.export_html); }},
     {"--run", "", "measure the programs named instead of reading results",
      [](Settings& o, std::string_view) { return set_flag(o.compare.run); }},

@@ -12,8 +12,7 @@ namespace {
 constexpr std::string_view usage_head =
     "Usage: ferrowick compare [--json] [--export-html FILE] BASE.json OTHER.json...\n"
     "       ferrowick compare --run [--processes P] [--runs N] [--warmup K] [--json]\n"
-    "                         [--export-html FILE]\n"
-    "                         PROGRAM_A PROGRAM_B...\n"
+    "                         [--export-html FILE] PROGRAM_A PROGRAM_B...\n"
     "\n"
     "Compares saved results (the reports of 'ferrowick --json') with the first,\n"
     "the base: for each, how many times as fast it is as the base, with a 95%\n"
