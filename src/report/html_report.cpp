@@ -71,7 +71,7 @@ report::HtmlSeries timed_series(std::string title, const TimedRuns& timed) {
   return series;
 }
 
-// The label first, then the text report's rows of build and machine.
+// The program and the label, then the text report's rows of build and machine.
 std::vector<HtmlFact> facts_of(const std::optional<std::string>& label, const BuildInfo& build,
                                const MachineState& machine) {
   std::vector<HtmlFact> facts;
@@ -93,7 +93,7 @@ std::string title_of(const std::optional<std::string>& label, const std::string&
   return label && !label->empty() ? *label : otherwise;
 }
 
-// The place of the comparison's figures: ratio, interval and verdict words
+// The one place the page takes its figures from the comparison: ratio, interval and verdict words
 // of one row, as the comparison model gives them.
 struct ComparedFigures {
   double ratio = 1;
