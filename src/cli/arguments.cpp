@@ -70,7 +70,7 @@ std::optional<std::string> set_flag(bool& flag) {
   return std::nullopt;
 }
 
-constexpr std::array<OptionRow, 12> options = {{
+constexpr std::array<OptionRow, 13> options = {{
     {"--runs", "N", "N timed runs, 1 to 10000 (default 10)",
      [](Settings& o, std::string_view v) { return read_count(v, 1, o.measure.runs); }},
     {"--warmup", "K", "K untimed runs first, 0 to 10000 (default 0)",
@@ -92,6 +92,8 @@ constexpr std::array<OptionRow, 12> options = {{
      [](Settings& o, std::string_view v) { return file_name(v, o.measure.export_csv); }},
     {"--export-markdown", "FILE", "also the summary as a Markdown table into FILE",
      [](Settings& o, std::string_view v) { return file_name(v, o.measure.export_markdown); }},
+    {"--export-html", "FILE", "also a self-contained HTML page with figures into FILE",
+     [](Settings& o, std::string_view v) { return file_name(v, o.measure.export_html); }},
     {"--help", "", "this text", nullptr, Action::Help},
     {"--version", "", "the program's name and version", nullptr, Action::Version},
     // Only ever given by --jobs to its workers, which the command line
@@ -99,9 +101,11 @@ constexpr std::array<OptionRow, 12> options = {{
     {"--jobs-worker", "", "", [](Settings& o, std::string_view) { return set_flag(o.measure.worker); }},
 }};
 
-constexpr std::array<OptionRow, 6> compare_options = {{
+constexpr std::array<OptionRow, 7> compare_options = {{
     {"--json", "", "the comparison as one JSON object",
      [](Settings& o, std::string_view) { return set_flag(o.compare.json); }},
+    {"--export-html", "FILE", "also the comparison as an HTML page into FILE",
+     [](Settings& o, std::string_view v) { return file_name(v, o.compare.export_html); }},
     {"--run", "", "measure the programs named instead of reading results",
      [](Settings& o, std::string_view) { return set_flag(o.compare.run); }},
     {"--processes", "P", "with --run: P processes of each program (default 20)",

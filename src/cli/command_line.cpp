@@ -18,8 +18,8 @@ namespace {
 constexpr std::string_view usage_head =
     "Usage: ferrowick [--runs N] [--warmup K] [--processes P] [--label TEXT]\n"
     "                 [--json] [--export-json FILE] [--export-csv FILE]\n"
-    "                 [--export-markdown FILE] [--jobs N|all]\n"
-    "       ferrowick compare [--json] BASE.json OTHER.json...\n"
+    "                 [--export-markdown FILE] [--export-html FILE] [--jobs N|all]\n"
+    "       ferrowick compare [--json] [--export-html FILE] BASE.json OTHER.json...\n"
     "       ferrowick --help | --version\n"
     "\n"
     "Without arguments, runs the benchmark on the full screen and shows its score,\n"

@@ -10,9 +10,9 @@ namespace ferrowick::cli {
 namespace {
 
 constexpr std::string_view usage_head =
-    "Usage: ferrowick compare [--json] BASE.json OTHER.json...\n"
+    "Usage: ferrowick compare [--json] [--export-html FILE] BASE.json OTHER.json...\n"
     "       ferrowick compare --run [--processes P] [--runs N] [--warmup K] [--json]\n"
-    "                         PROGRAM_A PROGRAM_B...\n"
+    "                         [--export-html FILE] PROGRAM_A PROGRAM_B...\n"
     "\n"
     "Compares saved results (the reports of 'ferrowick --json') with the first,\n"
     "the base: for each, how many times as fast it is as the base, with a 95%\n"
@@ -24,8 +24,9 @@ constexpr std::string_view usage_head =
 
 constexpr std::string_view usage_tail =
     "\n"
-    "Exit status: 0 when done, 2 for a bad argument or results that cannot be\n"
-    "compared, 255 when a measured program fails.\n";
+    "Exit status: 0 when done, 1 when the HTML page could not be written, 2 for a\n"
+    "bad argument or results that cannot be compared, 255 when a measured program\n"
+    "fails.\n";
 
 // What the options say together, beyond each alone; nothing when it stands.
 std::optional<std::string> refusal_of(const CompareOptions& options) {

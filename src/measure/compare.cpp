@@ -139,6 +139,10 @@ int finish(platform::Platform& platform, int status) {
 }  // namespace
 
 int compare(platform::Platform& platform, const CompareOptions& options, const RunProgram& run_program) {
+  ReportTargets targets{options.json, {}};
+  if (!options.export_html.empty()) targets.exports.push_back({options.export_html, Format::Html});
+  check_exports(platform, targets);
+  int status = success_status;
   try {
     std::vector<SavedResult> results;
     if (options.run) {
@@ -153,7 +157,7 @@ int compare(platform::Platform& platform, const CompareOptions& options, const R
       if (earlier > 0) results[i].name += " (" + std::to_string(earlier + 1) + ")";
     }
     const Comparison comparison = compare_results(results);
-    write_report(platform, ReportTargets{options.json, {}}, &comparison);
+    status = write_report(platform, targets, &comparison);
   } catch (const ResultFault& fault) {
     platform.write_error_output("ferrowick: " + fault.message + "\n");
     return finish(platform, usage_status);
@@ -164,7 +168,7 @@ int compare(platform::Platform& platform, const CompareOptions& options, const R
     platform.write_error_output(line + "\n");
     return finish(platform, refusal.status);
   }
-  return finish(platform, success_status);
+  return finish(platform, status);
 }
 
 }  // namespace ferrowick::cli

@@ -28,6 +28,7 @@ using RunProgram =
 // What compare was asked: results to read, or programs to measure in turn.
 struct CompareOptions {
   bool json = false;
+  std::string export_html;  // a file name; empty for none
   bool run = false;
   std::optional<int> processes;
   std::optional<int> runs;

@@ -27,6 +27,7 @@ struct MeasureOptions {
   std::string export_json;  // file names; empty for none
   std::string export_csv;
   std::string export_markdown;
+  std::string export_html;
   int processes = 1;                   // fresh processes the runs are spread over
   int jobs = no_jobs;                  // workers at once, or all_jobs: one per allowed CPU
   bool worker = false;                 // started by --jobs: wait for the parent's release, hand back records

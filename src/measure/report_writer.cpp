@@ -9,7 +9,8 @@ ReportTargets report_targets(const MeasureOptions& options) {
   ReportTargets targets{options.json, {}};
   const ReportTargets::File files[] = {{options.export_json, Format::Json},
                                        {options.export_csv, Format::Csv},
-                                       {options.export_markdown, Format::Markdown}};
+                                       {options.export_markdown, Format::Markdown},
+                                       {options.export_html, Format::Html}};
   for (const ReportTargets::File& file : files)
     if (!file.path.empty()) targets.exports.push_back(file);
   return targets;

@@ -1,5 +1,7 @@
 #include "report/exporter.h"
 
+#include "report/html_report.h"
+
 namespace ferrowick::cli {
 namespace {
 
@@ -37,6 +39,14 @@ class MarkdownExporter final : public Exporter {
   }
 };
 
+// One self-contained page: the figures as inline SVG beside their numbers.
+class HtmlExporter final : public Exporter {
+ public:
+  std::string series(const MeasurementReport& report) const override { return html_report(report); }
+  std::string jobs(const JobsReport& report) const override { return jobs_html_report(report); }
+  std::string comparison(const Comparison& comparison) const override { return comparison_html(comparison); }
+};
+
 }  // namespace
 
 std::unique_ptr<Exporter> exporter_for(Format format, const HistogramStyle& style) {
@@ -44,6 +54,7 @@ std::unique_ptr<Exporter> exporter_for(Format format, const HistogramStyle& styl
     case Format::Json: return std::make_unique<JsonExporter>();
     case Format::Csv: return std::make_unique<CsvExporter>();
     case Format::Markdown: return std::make_unique<MarkdownExporter>();
+    case Format::Html: return std::make_unique<HtmlExporter>();
     case Format::Text: break;
   }
   return std::make_unique<TextExporter>(style);

@@ -13,7 +13,7 @@
 
 namespace ferrowick::cli {
 
-enum class Format { Text, Json, Csv, Markdown };
+enum class Format { Text, Json, Csv, Markdown, Html };
 
 class Exporter {
  public:

@@ -65,7 +65,8 @@ TEST(CommandLine, RefusesEachBadFormWithOneLineAndStatus2) {
       {{"--runsx", "1"}, "unknown option '--runsx'; did you mean '--runs'?"},
       {{"--jsno"}, "unknown option '--jsno'; did you mean '--json'?"},
       {{"--export", "f"},
-       "option '--export' is ambiguous; it could be '--export-json', '--export-csv', '--export-markdown'"},
+       "option '--export' is ambiguous; it could be '--export-json', '--export-csv', '--export-markdown', "
+       "'--export-html'"},
       {{"--export-json"}, "option '--export-json' needs a value (FILE)"},
       {{"--export-csv="}, "--export-csv '': no file name"},
       {{"--", "--runs", "3"}, "unexpected argument '--runs'"},

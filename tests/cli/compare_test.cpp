@@ -335,6 +335,24 @@ TEST_F(Compare, RunMeasuresTheProgramsInTurnOneProcessEachAndComparesThem) {
   }
 }
 
+TEST_F(Compare, TheHtmlPageIsRefusedBeforeAnyProgramRunsAndWrittenBesideTheTable) {
+  fake.refused_paths["page.html"] = "Permission denied";
+  ScriptedPrograms programs;
+  EXPECT_EQ(run({"--run", "--export-html", "page.html", "./a", "./b"}, std::ref(programs)), 2);
+  EXPECT_TRUE(programs.calls.empty());
+  EXPECT_EQ(fake.output, "");
+  EXPECT_EQ(fake.error_output, "ferrowick: cannot write 'page.html': Permission denied\n");
+
+  fake = FakePlatform();
+  const std::string base = write("base.json", report(steady));
+  const std::string slower = write("slower.json", report(scaled(1.25), "Clang"));
+  ASSERT_EQ(run({"--export-html=page.html", base, slower}), 0) << fake.error_output;
+  const std::string& page = fake.files.at("page.html");
+  EXPECT_TRUE(page.starts_with("<!DOCTYPE html>"));
+  EXPECT_NE(page.find("<td class=\"text\">slower</td>"), std::string::npos) << "the verdict in words";
+  EXPECT_NE(fake.output.find("Against the base"), std::string::npos) << "the table is still written";
+}
+
 TEST_F(Compare, RunRefusesAProgramThatIsNotFerrowickAndReportsOneThatFails) {
   ScriptedPrograms impostor;
   impostor.not_ferrowick = "./b";

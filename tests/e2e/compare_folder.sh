@@ -59,6 +59,9 @@ refused "a device" "ferrowick: /dev/zero: cannot read: not a regular file or a p
 refused "a folder" "ferrowick: $WORK/results: cannot read: is a folder" "$base" "$WORK/results"
 refused "over the bound" "ferrowick: $WORK/huge.json: cannot read: larger than 64 MiB, more than any report holds" \
   "$base" "$WORK/huge.json"
+# A page that cannot be written is refused before any result is read.
+refused "an unwritable page" "ferrowick: cannot write '$WORK/results': is a folder" \
+  --export-html "$WORK/results" "$base" /dev/zero
 # Control bytes in an argument reach the terminal escaped.
 refused "an argument with an escape" \
   "ferrowick: compare: unknown option '--x\\x1B[31mRED'; see 'ferrowick compare --help'" $'--x\x1b[31mRED'

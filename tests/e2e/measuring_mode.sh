@@ -68,11 +68,13 @@ python3 -c 'import json, sys; assert len(json.load(open(sys.argv[1]))["runs"]) =
   fail "exported JSON"
 grep -q '^| 2 |' "$WORK/s.md" && grep -q "^Runs:             2$" "$WORK/text" || fail "Markdown or text report"
 [ -z "$(find "$WORK" "$WORK/folder" -maxdepth 1 -name '.*.??????')" ] || fail "a temporary file was left"
-for refused in "$WORK/folder" "$WORK/none/r.csv" /proc/version; do
-  status=0
-  "$BIN" --runs 1 --export-csv "$refused" < /dev/null > "$WORK/out" 2> "$WORK/err" || status=$?
-  [ "$status" = 2 ] && [ ! -s "$WORK/out" ] && grep -q "^ferrowick: cannot write '$refused': " "$WORK/err" ||
-    fail "--export-csv $refused: status $status, '$(cat "$WORK/err")'"
+for option in --export-csv --export-html; do
+  for refused in "$WORK/folder" "$WORK/none/r.csv" /proc/version; do
+    status=0
+    "$BIN" --runs 1 "$option" "$refused" < /dev/null > "$WORK/out" 2> "$WORK/err" || status=$?
+    [ "$status" = 2 ] && [ ! -s "$WORK/out" ] && grep -q "^ferrowick: cannot write '$refused': " "$WORK/err" ||
+      fail "$option $refused: status $status, '$(cat "$WORK/err")'"
+  done
 done
 
 # --- help, version, a refused argument ---------------------------------------

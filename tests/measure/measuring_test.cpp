@@ -304,10 +304,15 @@ TEST_F(Measuring, ExportsAreRefusedBeforeAnyRunAndWrittenBesideTheReport) {
   options.export_json = "out/report.json";
   options.export_csv = "runs.csv";
   options.export_markdown = "summary.md";
-  fake.refused_paths["runs.csv"] = "Permission denied";
-  EXPECT_EQ(run(options, scripted({100, 120, 130})), 2);
-  EXPECT_EQ(calls, 0);
-  EXPECT_EQ(fake.error_output, "ferrowick: cannot write 'runs.csv': Permission denied\n");
+  options.export_html = "page.html";
+  for (const std::string refused : {"runs.csv", "page.html"}) {
+    fake = FakePlatform();
+    fake.refused_paths[refused] = "Permission denied";
+    EXPECT_EQ(run(options, scripted({100, 120, 130})), 2);
+    EXPECT_EQ(calls, 0);
+    EXPECT_EQ(fake.error_output, "ferrowick: cannot write '" + refused + "': Permission denied\n");
+    EXPECT_TRUE(fake.files.empty()) << "nothing written";
+  }
 
   fake = FakePlatform();
   EXPECT_EQ(run(options, scripted({100, 120, 130})), 0);
@@ -325,6 +330,9 @@ TEST_F(Measuring, ExportsAreRefusedBeforeAnyRunAndWrittenBesideTheReport) {
   EXPECT_EQ(fake.files.at("summary.md").substr(0, 8), "| Runs |");
   EXPECT_NE(fake.files.at("summary.md").find("\n| 2 | 0.1200 | 0.1250 | 0.1250 |"), std::string::npos)
       << fake.files.at("summary.md");
+  EXPECT_TRUE(fake.files.at("page.html").starts_with("<!DOCTYPE html>"));
+  EXPECT_NE(fake.files.at("page.html").find("<td class=\"number\">0.1250</td>"), std::string::npos)
+      << "the median of the timed runs";
   EXPECT_NE(fake.output.find("Runs:             2\n"), std::string::npos)
       << "the text report is still written";
 }

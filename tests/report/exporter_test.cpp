@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "report/html_report.h"
+
 namespace ferrowick::cli {
 namespace {
 
@@ -34,6 +36,106 @@ TEST(Exporter, ComparisonRowsQuoteWhatWouldBreakTheirFormat) {
   const std::string markdown = render(*exporter_for(Format::Markdown), &comparison);
   EXPECT_NE(markdown.find("| a,\"b\".json | x\\|y | "), std::string::npos) << markdown;
   EXPECT_EQ(render(*exporter_for(Format::Json), &comparison), comparison_json(comparison));
+}
+
+// The HTML page of a series: the timed runs in their order with their
+// process, the summary and histogram of those alone, the facts of the input
+// (when it was measured among them) and the pre-flight warnings.
+TEST(Exporter, HtmlSeriesHoldsTheTimedRunsInOrderWithTheirProcessAndTheFacts) {
+  const std::vector<RunRecord> records = {{true, Single(0.0f), 900, "w", 1},
+                                          {false, Single(0.0f), 300, "w", 1},
+                                          {false, Single(0.0f), 100, "w", 1},
+                                          {false, Single(0.0f), 200, "w", 2},
+                                          {false, Single(0.0f), 400, "v", 2}};
+  MachineState machine;
+  machine.start.governor = "powersave";
+  machine.measured_at = "2026-12-25T10:00:00Z";
+  const MeasurementReport report{records, {"Release", "GNU", "12.2.0"}, machine, 4, false, 2, "nightly"};
+  const report::HtmlSeries series = html_series(report);
+  EXPECT_EQ(series.title, "nightly");
+  ASSERT_EQ(series.runs.size(), 4u) << "the warm-up is left out";
+  const int groups[] = {1, 1, 2, 2};
+  const double seconds[] = {300e-9, 100e-9, 200e-9, 400e-9};
+  int binned = 0;
+  for (std::size_t i = 0; i < 4; ++i) {
+    EXPECT_EQ(series.runs[i].group, groups[i]);
+    EXPECT_EQ(series.runs[i].seconds, seconds[i]);
+  }
+  for (const report::HtmlBin& bin : series.histogram) binned += bin.count;
+  EXPECT_EQ(binned, 4);
+  EXPECT_EQ(series.histogram.front().low, 100e-9);
+  EXPECT_EQ(series.histogram.back().high, 400e-9);
+  EXPECT_EQ(series.summary.runs, 4);
+  EXPECT_EQ(series.summary.median, 250e-9);
+  const auto has = [](const auto& list, const auto& wanted) {
+    return std::find(list.begin(), list.end(), wanted) != list.end();
+  };
+  EXPECT_TRUE(has(series.facts, report::HtmlFact{"Measured at", "2026-12-25T10:00:00Z"}));
+  EXPECT_TRUE(has(series.facts, report::HtmlFact{"Label", "nightly"}));
+  // The spread, the work that differed, then the pre-flight check.
+  ASSERT_EQ(series.warnings.size(), 3u);
+  EXPECT_NE(series.warnings[0].find("probably busy"), std::string::npos) << series.warnings[0];
+  EXPECT_EQ(series.warnings[1], "The workload differed from the first run's in run 4.");
+  EXPECT_NE(series.warnings[2].find("'powersave'"), std::string::npos) << series.warnings[2];
+  EXPECT_EQ(render(*exporter_for(Format::Html), &report), report::render_series_page(series));
+}
+
+// The jobs page: each worker's timed runs by worker, the reference's apart,
+// the scaling as the jobs report computes it.
+TEST(Exporter, HtmlJobsHoldsEachWorkersRunsTheReferenceAndTheScaling) {
+  const auto worker = [](int number, int cpu, std::int64_t length) {
+    WorkerResult result{number, cpu, {}, 0};
+    result.runs.push_back({true, Single(0.0f), 0, 999, "w"});
+    for (std::int64_t start = 1000; start < 1000 + 3 * length; start += length)
+      result.runs.push_back({false, Single(0.0f), start, length, "w"});
+    return result;
+  };
+  JobsReport report;
+  report.reference = worker(0, 4, 100);
+  report.workers = {worker(1, 4, 100), worker(2, 5, 200)};
+  const report::HtmlJobs jobs = html_jobs(report);
+  EXPECT_EQ(jobs.reference_seconds, (std::vector<double>{100e-9, 100e-9, 100e-9})) << "no warm-up";
+  ASSERT_EQ(jobs.workers.runs.size(), 6u);
+  EXPECT_EQ(jobs.workers.runs[2].group, 1);
+  EXPECT_EQ(jobs.workers.runs[3].group, 2);
+  EXPECT_EQ(jobs.workers.runs[3].seconds, 200e-9);
+  const auto scale = scaling_of(report.reference, report.workers);
+  ASSERT_TRUE(scale && jobs.scaling);
+  EXPECT_EQ(jobs.scaling->workers, 2);
+  EXPECT_EQ(jobs.scaling->factor, scale->factor);
+  EXPECT_EQ(jobs.scaling->efficiency, scale->efficiency);
+  EXPECT_EQ(render(*exporter_for(Format::Html), &report), report::render_jobs_page(jobs));
+}
+
+// The comparison's page: every result in the table's order, its ratio,
+// interval and verdict in words, its runs by process, the facts that differ.
+TEST(Exporter, HtmlComparisonHoldsEveryResultsRatioVerdictAndRunsByProcess) {
+  std::vector<SavedResult> results = two_results();
+  results[0].groups = {{100, 101}, {102, 99}};
+  results[0].facts = {{"build.compiler", "\"GNU\""}};
+  results[1].facts = {{"build.compiler", "null"}};
+  const Comparison comparison = compare_results(results, 20);
+  const report::HtmlComparison page = html_comparison(comparison);
+  ASSERT_EQ(page.results.size(), 2u);
+  const report::HtmlComparedResult& faster = page.results[0];
+  EXPECT_EQ(faster.name, "c.json");
+  EXPECT_FALSE(faster.base);
+  EXPECT_EQ(faster.verdict, "faster");
+  EXPECT_EQ(faster.ratio, comparison.rows[0].ratio.ratio);
+  EXPECT_EQ(faster.low, comparison.rows[0].ratio.low);
+  EXPECT_EQ(faster.high, comparison.rows[0].ratio.high);
+  const report::HtmlComparedResult& base = page.results[1];
+  EXPECT_EQ(base.name, "x|y (a,\"b\".json)") << "the label, then the file";
+  EXPECT_TRUE(base.base);
+  EXPECT_EQ(base.verdict, "base");
+  ASSERT_EQ(base.runs.size(), 4u);
+  EXPECT_EQ(base.runs[2].group, 2);
+  EXPECT_EQ(base.runs[2].seconds, 102e-9);
+  ASSERT_EQ(page.differences.size(), 1u);
+  ASSERT_EQ(page.differences[0].values.size(), 2u);
+  EXPECT_EQ(page.differences[0].values[0].first, "GNU") << "a string without its quotes";
+  EXPECT_EQ(page.differences[0].values[1].first, "") << "null is not known";
+  EXPECT_EQ(render(*exporter_for(Format::Html), &comparison), report::render_comparison_page(page));
 }
 
 }  // namespace
