@@ -50,8 +50,9 @@ kill -INT "$PID"; kill -TERM "$PID" 2>/dev/null || true
 # there is no status to read, only a process gone at once.
 ended=$(gone && echo ended || echo running)
 # The shell may say how the job ended; nothing of the progress line is left.
-sleep 0.2
-ok=0; [ "$ended" = ended ] && [ ! -s "$WORK/report" ] && ! tmux -L "$SOCK" capture-pane -p | grep -q "elapsed" && ok=1
+no_progress_line() { ! tmux -L "$SOCK" capture-pane -p | grep -q "elapsed"; }
+wait_until no_progress_line || true
+ok=0; [ "$ended" = ended ] && [ ! -s "$WORK/report" ] && no_progress_line && ok=1
 row "a second stop request ends at once" "$ended, $(wc -c < "$WORK/report") bytes of report" $ok
 
 # ---- SIGTERM: the same, and the progress line is gone -----------------------

@@ -105,6 +105,19 @@ wait_for() {
   fail "timed out waiting for '$text'"
 }
 
+# wait_until [-t SECONDS] COMMAND...: until COMMAND succeeds, polled every
+# 20 ms; false once the deadline (default 10 s) has passed, so that a table
+# row can still report what it saw.
+wait_until() {
+  local limit=10
+  if [ "$1" = -t ]; then limit=$2; shift 2; fi
+  local deadline=$((SECONDS + limit))
+  until "$@"; do
+    [ "$SECONDS" -lt "$deadline" ] || return 1
+    sleep 0.02
+  done
+}
+
 wait_exit() {  # wait_exit [SECONDS]: until the program has ended; prints its status
   local limit=${1:-30} i
   for ((i = 0; i < limit * 20; i++)); do
