@@ -79,20 +79,21 @@ if [ -n "${INJECT_DIVIDE_FAULT:-}" ]; then
 fi
 
 # ---- Ctrl-Z, then fg ----------------------------------------------------------
-start sh -c 'exec "$0" --runs 20 > "$1"' "$BIN" "$WORK/report"
+runs=$(series_runs 20)
+start sh -c 'exec "$0" --runs "$2" > "$1"' "$BIN" "$WORK/report" "$runs"
 until_shown "s left"
 keys C-z
 until_file "$WORK/stopped"
 stopped_same=$(cmp -s "$WORK/stty.before" "$WORK/stty.stopped" && echo same || echo changed)
 touch "$WORK/resume"
 status=$(final_status)
-ok=0; [ "$stopped_same" = same ] && [ "$status" = 0 ] && grep -q "^Runs:             20$" "$WORK/report" && restored && ok=1
+ok=0; [ "$stopped_same" = same ] && [ "$status" = 0 ] && grep -q "^Runs: *$runs$" "$WORK/report" && restored && ok=1
 row "Ctrl-Z, then fg" "stopped: stty $stopped_same, then status $status" $ok
 
 # ---- a 40-column window --------------------------------------------------------
 tmux -L "$SOCK" kill-server 2>/dev/null || true
 rm -f "$WORK/status"
-start_pane 40 25 sh -c 'exec "$0" --runs 20 > "$1"' "$BIN" "$WORK/report"
+start_pane 40 25 sh -c 'exec "$0" --runs "$2" > "$1"' "$BIN" "$WORK/report" "$(series_runs 20)"
 wait_for "s elapsed,"  # cut: the whole line is wider than 40 columns
 line=$(plain_row 1)
 second=$(plain_row 2)

@@ -90,7 +90,8 @@ left=$(ps -o pid=,args= -s "$parent" || true)
 [ -z "$left" ] || fail "still running in its session: $left"
 # --- Ctrl-Z stops the children too, fg continues them -------------------------
 # They lead process groups of their own, which the terminal does not stop.
-start sh -c 'exec "$0" --processes 2 --runs 20 > "$1"' "$BIN" "$WORK/report"
+runs=$(series_runs 20)
+start sh -c 'exec "$0" --processes 2 --runs "$2" > "$1"' "$BIN" "$WORK/report" "$runs"
 child=$(first_child "$PID")
 keys C-z
 until_file "$WORK/stopped" || fail "Ctrl-Z did not stop the program"
@@ -104,5 +105,5 @@ done
 touch "$WORK/resume"
 wait_until -t 300 [ -f "$WORK/status" ] || true
 [ "$(cat "$WORK/status" 2>/dev/null)" = 0 ] || fail "after fg: status '$(cat "$WORK/status" 2>/dev/null)'"
-grep -q "^Runs:             20$" "$WORK/report" || fail "after fg: no report of 20 runs"
+grep -q "^Runs: *$runs$" "$WORK/report" || fail "after fg: no report of $runs runs"
 echo ok

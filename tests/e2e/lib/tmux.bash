@@ -8,6 +8,13 @@ WORK=$(mktemp -d "${TMPDIR:-/tmp}/ferrowick-e2e.XXXXXX")
 SOCK="ferrowick-e2e-$$-$RANDOM"
 export TMUX=  # never talk to a server the test runner itself may live in
 
+# A sanitizer build runs the workload many times slower. series_runs N: the
+# runs of a series that must last a while, N, or a fifth of it (at least 2)
+# in such a build, which still lasts longer than N runs elsewhere.
+sanitized=0
+grep -aq __asan_init "$BIN" && sanitized=1
+series_runs() { if [ "$sanitized" = 1 ] && [ "$1" -ge 10 ]; then echo $(($1 / 5)); else echo "$1"; fi; }
+
 cleanup() {
   tmux -L "$SOCK" kill-server 2>/dev/null || true
   rm -rf "$WORK"
