@@ -55,21 +55,25 @@ test-sanitize: deps
 	  bash scripts/ctest.sh --test-dir build-sanitize --output-on-failure -j $(JOBS)
 
 # g++ and clang++ at -O0 and -O2, warnings as errors, unit tests in each.
+# COMPILER_PRESETS picks some of them; the workload digests of the builds in
+# COMPARE_BUILDS, made already, join the comparison.
 test-compilers: deps
-	JOBS=$(JOBS) bash scripts/test-compilers.sh
+	JOBS=$(JOBS) COMPARE_BUILDS="$(COMPARE_BUILDS)" bash scripts/test-compilers.sh $(COMPILER_PRESETS)
 
 # Cross builds for AArch64 (g++, clang++), i386 (g++, clang++), riscv64 and
-# s390x, run under qemu-user: unit tests where the target has the test
-# libraries, and everywhere the workload digest, a redirected and a terminal run.
+# s390x, run under qemu-user: unit tests once per processor where the target
+# has the test libraries, and everywhere the workload digest, a redirected and
+# a terminal run.
 test-ports:
 	@sh scripts/install-deps.sh ports
 	JOBS=$(JOBS) bash scripts/test-ports.sh
 
 # The benchmark rule in five builds (default, -O3, g++ LTO, clang++ -O3,
 # clang++ thin LTO): what the timed work runs, counted under callgrind, must be
-# what tests/rules/expected_counts.txt says.
+# what tests/rules/expected_counts.txt says. RULES_DEFAULT_BUILD names a build
+# tree of the default settings made already, counted instead of a new one.
 test-rules: deps
-	JOBS=$(JOBS) bash scripts/test-rules.sh
+	JOBS=$(JOBS) RULES_DEFAULT_BUILD="$(RULES_DEFAULT_BUILD)" bash scripts/test-rules.sh
 
 bench: deps
 	cmake --preset bench -DFERROWICK_WERROR=ON

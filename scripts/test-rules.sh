@@ -19,6 +19,9 @@
 #
 # Usage: scripts/test-rules.sh [BUILD...]   (default: the five but O0)
 #   RULES_TABLE=FILE   compare with another table; RULES_WRITE=1 prints the counts only
+#   RULES_DEFAULT_BUILD=DIR   count the default build in DIR, a build tree
+#     made already with the same settings (the ci preset's), instead of
+#     making it again
 set -euo pipefail
 cd "$(dirname "$0")/.."
 if [ "$(uname -m)" != x86_64 ]; then
@@ -50,15 +53,37 @@ callgrind() {  # output-file [valgrind option...] command... (stdin: the command
     { cat "$out.log" >&2; return 1; }
 }
 
+cache_value() { sed -n "s/^$2:[A-Z]*=//p" "$1/CMakeCache.txt"; }  # DIR NAME
+# same_settings DIR: DIR's cache has the default build's settings, the
+# compiler included (the ci preset names it as c++, which is g++).
+same_settings() {
+  if [ -f "$1/CMakeCache.txt" ] &&
+    [ "$(readlink -f "$(cache_value "$1" CMAKE_CXX_COMPILER)")" = "$(readlink -f "$(command -v g++)")" ] &&
+    [ "$(cache_value "$1" CMAKE_BUILD_TYPE)" = RelWithDebInfo ] && [ "$(cache_value "$1" FERROWICK_WERROR)" = ON ] &&
+    [ -z "$(cache_value "$1" CMAKE_CXX_FLAGS)" ] &&
+    [ "$(cache_value "$1" CMAKE_CXX_FLAGS_RELWITHDEBINFO)" = "-O2 -g -DNDEBUG" ] &&
+    [ "$(cache_value "$1" FERROWICK_SANITIZE)" = OFF ] &&
+    [ "$(cache_value "$1" CMAKE_INTERPROCEDURAL_OPTIMIZATION)" != ON ]; then
+    return 0
+  fi
+  echo "test-rules.sh: $1 is not a build of the default settings" >&2
+  return 1
+}
+
 status=0
 for name in "${names[@]}"; do
   [ -n "${builds[$name]:-}" ] || { echo "unknown build $name" >&2; exit 2; }
   dir=build-rules-$name
   echo "=== $name"
-  # A fresh cache: a changed compiler would otherwise drop the other settings.
-  rm -f "$dir/CMakeCache.txt"
-  # shellcheck disable=SC2086
-  cmake -S . -B "$dir" -G Ninja -DFERROWICK_WERROR=ON ${builds[$name]} >/dev/null
+  if [ "$name" = default ] && [ -n "${RULES_DEFAULT_BUILD:-}" ]; then
+    dir=$RULES_DEFAULT_BUILD
+    same_settings "$dir" || exit 2
+  else
+    # A fresh cache: a changed compiler would otherwise drop the other settings.
+    rm -f "$dir/CMakeCache.txt"
+    # shellcheck disable=SC2086
+    cmake -S . -B "$dir" -G Ninja -DFERROWICK_WERROR=ON ${builds[$name]} >/dev/null
+  fi
   cmake --build "$dir" -j "$jobs" --target ferrowick ferrowick-eval >/dev/null
   work=$dir/rules
   mkdir -p "$work"
