@@ -112,5 +112,6 @@ tidy: deps
 clean:
 	rm -rf build-ports build-fuzz build build-release build-sanitize build-bench build-gcc-O0 build-gcc-O2 build-clang-O0 build-clang-O2 build-rules-*
 
+# FUZZ_BUILD names a clang++ -O2 build made already to build the fuzzers in.
 fuzz: deps
-	sh scripts/fuzz.sh
+	FUZZ_BUILD="$(FUZZ_BUILD)" sh scripts/fuzz.sh

@@ -4,18 +4,31 @@
 # (FUZZ_JOBS): each fuzzer is one process, so each still has a processor of
 # its own for its whole time. Any crash or mismatch fails the run; the input
 # that caused it is left in build-fuzz/findings/.
+# FUZZ_BUILD=DIR: a clang++ build at -O2 made already (CI's clang-O2), given
+# the fuzz targets, so that the library is not compiled once more at the
+# same level; the logs, corpora and findings stay in build-fuzz/.
 set -eu
 seconds=${FUZZ_SECONDS:-60}
 jobs=${FUZZ_JOBS:-$(nproc)}
-cmake -S . -B build-fuzz -G Ninja -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-  -DFERROWICK_FUZZ=ON -DFERROWICK_TESTS=OFF -DFERROWICK_WERROR=ON > /dev/null
-cmake --build build-fuzz -j "$(nproc)"
+build=${FUZZ_BUILD:-build-fuzz}
+if [ "$build" = build-fuzz ]; then
+  cmake -S . -B build-fuzz -G Ninja -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+    -DFERROWICK_FUZZ=ON -DFERROWICK_TESTS=OFF -DFERROWICK_WERROR=ON > /dev/null
+else
+  compiler=$(sed -n 's/^CMAKE_CXX_COMPILER:[A-Z]*=//p' "$build/CMakeCache.txt" 2>/dev/null || true)
+  case $(basename "${compiler:-none}") in
+    clang++*) ;;
+    *) echo "fuzz.sh: $build is no clang++ build" >&2; exit 2 ;;
+  esac
+  cmake -S . -B "$build" -DFERROWICK_FUZZ=ON > /dev/null
+fi
+cmake --build "$build" -j "$(nproc)"
 mkdir -p build-fuzz/findings
 
 # fuzz NAME: runs one fuzzer; its log is build-fuzz/NAME.log.
 fuzz() {
   mkdir -p "build-fuzz/corpus/$1"
-  "build-fuzz/$1" -max_total_time="$seconds" -print_final_stats=1 \
+  "$build/$1" -max_total_time="$seconds" -print_final_stats=1 \
     -artifact_prefix=build-fuzz/findings/"$1"- "build-fuzz/corpus/$1" > "build-fuzz/$1.log" 2>&1
 }
 
@@ -44,7 +57,7 @@ run_batch() {
 
 # The targets' names have no blanks: the batch is split on them.
 batch="" count=0
-for target in build-fuzz/*_fuzz; do
+for target in "$build"/*_fuzz; do
   batch="$batch $(basename "$target")" count=$((count + 1))
   if [ "$count" -ge "$jobs" ]; then
     # shellcheck disable=SC2086
