@@ -23,9 +23,11 @@ deps-build:
 deps-package:
 	@sh scripts/install-deps.sh package
 
-# The program alone, optimised, in build-release/.
+# The program alone, optimised, in build-release/. RELEASE_OPTIONS adds
+# configure options (CI: warnings as errors and the vector runner, so that
+# the rule count can use the same build).
 release: deps-build
-	cmake --preset release
+	cmake --preset release $(RELEASE_OPTIONS)
 	cmake --build --preset release -j $(JOBS)
 
 # Any configure preset; its build and tests are in its own build directory.
@@ -70,10 +72,10 @@ test-ports:
 
 # The benchmark rule in five builds (default, -O3, g++ LTO, clang++ -O3,
 # clang++ thin LTO): what the timed work runs, counted under callgrind, must be
-# what tests/rules/expected_counts.txt says. RULES_DEFAULT_BUILD names a build
-# tree of the default settings made already, counted instead of a new one.
+# what tests/rules/expected_counts.txt says. RULES_BUILT="NAME=DIR ..." names
+# build trees of those settings made already, counted instead of new ones.
 test-rules: deps
-	JOBS=$(JOBS) RULES_DEFAULT_BUILD="$(RULES_DEFAULT_BUILD)" bash scripts/test-rules.sh
+	JOBS=$(JOBS) RULES_BUILT="$(RULES_BUILT)" bash scripts/test-rules.sh
 
 bench: deps
 	cmake --preset bench -DFERROWICK_WERROR=ON

@@ -19,9 +19,9 @@
 #
 # Usage: scripts/test-rules.sh [BUILD...]   (default: the five but O0)
 #   RULES_TABLE=FILE   compare with another table; RULES_WRITE=1 prints the counts only
-#   RULES_DEFAULT_BUILD=DIR   count the default build in DIR, a build tree
-#     made already with the same settings (the ci preset's), instead of
-#     making it again
+#   RULES_BUILT="NAME=DIR ..."   count build NAME in DIR, a build tree made
+#     already with the same compiler, build type and flags (CI's first stage
+#     for default, the package's for release), instead of making it again
 set -euo pipefail
 cd "$(dirname "$0")/.."
 if [ "$(uname -m)" != x86_64 ]; then
@@ -53,20 +53,30 @@ callgrind() {  # output-file [valgrind option...] command... (stdin: the command
     { cat "$out.log" >&2; return 1; }
 }
 
+declare -A built=()
+for pair in ${RULES_BUILT:-}; do built[${pair%%=*}]=${pair#*=}; done
+
 cache_value() { sed -n "s/^$2:[A-Z]*=//p" "$1/CMakeCache.txt"; }  # DIR NAME
-# same_settings DIR: DIR's cache has the default build's settings, the
-# compiler included (the ci preset names it as c++, which is g++).
+# same_settings NAME DIR: DIR's cache has the compiler and build type that
+# build NAME names, CMake's own flags for that type, warnings as errors and
+# nothing else that changes the code (the ci preset names g++ as c++).
 same_settings() {
-  if [ -f "$1/CMakeCache.txt" ] &&
-    [ "$(readlink -f "$(cache_value "$1" CMAKE_CXX_COMPILER)")" = "$(readlink -f "$(command -v g++)")" ] &&
-    [ "$(cache_value "$1" CMAKE_BUILD_TYPE)" = RelWithDebInfo ] && [ "$(cache_value "$1" FERROWICK_WERROR)" = ON ] &&
-    [ -z "$(cache_value "$1" CMAKE_CXX_FLAGS)" ] &&
-    [ "$(cache_value "$1" CMAKE_CXX_FLAGS_RELWITHDEBINFO)" = "-O2 -g -DNDEBUG" ] &&
-    [ "$(cache_value "$1" FERROWICK_SANITIZE)" = OFF ] &&
-    [ "$(cache_value "$1" CMAKE_INTERPROCEDURAL_OPTIMIZATION)" != ON ]; then
+  local name=$1 dir=$2 compiler type flags
+  compiler=$(grep -Eo -- '-DCMAKE_CXX_COMPILER=[^ ]+' <<< "${builds[$name]}" | cut -d= -f2)
+  type=$(grep -Eo -- '-DCMAKE_BUILD_TYPE=[^ ]+' <<< "${builds[$name]}" | cut -d= -f2)
+  declare -A flags_of=([RelWithDebInfo]="-O2 -g -DNDEBUG" [Release]="-O3 -DNDEBUG")
+  flags=${flags_of[$type]:-}
+  if [ "${builds[$name]}" = "-DCMAKE_CXX_COMPILER=$compiler -DCMAKE_BUILD_TYPE=$type" ] && [ -n "$flags" ] &&
+    [ -f "$dir/CMakeCache.txt" ] &&
+    [ "$(readlink -f "$(cache_value "$dir" CMAKE_CXX_COMPILER)")" = "$(readlink -f "$(command -v "$compiler")")" ] &&
+    [ "$(cache_value "$dir" CMAKE_BUILD_TYPE)" = "$type" ] && [ "$(cache_value "$dir" FERROWICK_WERROR)" = ON ] &&
+    [ -z "$(cache_value "$dir" CMAKE_CXX_FLAGS)" ] &&
+    [ "$(cache_value "$dir" "CMAKE_CXX_FLAGS_${type^^}")" = "$flags" ] &&
+    [ "$(cache_value "$dir" FERROWICK_SANITIZE)" = OFF ] &&
+    [ "$(cache_value "$dir" CMAKE_INTERPROCEDURAL_OPTIMIZATION)" != ON ]; then
     return 0
   fi
-  echo "test-rules.sh: $1 is not a build of the default settings" >&2
+  echo "test-rules.sh: $dir is not a build of the $name settings" >&2
   return 1
 }
 
@@ -75,9 +85,9 @@ for name in "${names[@]}"; do
   [ -n "${builds[$name]:-}" ] || { echo "unknown build $name" >&2; exit 2; }
   dir=build-rules-$name
   echo "=== $name"
-  if [ "$name" = default ] && [ -n "${RULES_DEFAULT_BUILD:-}" ]; then
-    dir=$RULES_DEFAULT_BUILD
-    same_settings "$dir" || exit 2
+  if [ -n "${built[$name]:-}" ]; then
+    dir=${built[$name]}
+    same_settings "$name" "$dir" || exit 2
   else
     # A fresh cache: a changed compiler would otherwise drop the other settings.
     rm -f "$dir/CMakeCache.txt"
