@@ -106,10 +106,11 @@ format: deps
 format-check: deps
 	sh scripts/format.sh --check
 
-# clang-tidy over the build's compilation database.
+# clang-tidy over the build's compilation database; with TIDY_SINCE=REF over
+# the translation units that read a file changed since REF.
 tidy: deps
 	cmake --preset $(PRESET)
-	sh scripts/tidy.sh $(BUILD_DIR)
+	TIDY_SINCE="$(TIDY_SINCE)" sh scripts/tidy.sh $(BUILD_DIR)
 
 clean:
 	rm -rf build-ports build-fuzz build build-release build-sanitize build-bench build-gcc-O0 build-gcc-O2 build-clang-O0 build-clang-O2 build-rules-*
