@@ -44,9 +44,18 @@ test: build
 	  bash scripts/ctest.sh --test-dir $(BUILD_DIR) --output-on-failure --no-tests=error -j $(JOBS)
 
 # The Single functions' fast paths against their checked forms on every
-# argument pattern of their ranges (the default test runs every 97th).
+# argument pattern of their ranges (the default test runs every 97th). With
+# FULL_SCAN_SINCE=REF, only when a file the scan depends on (the numeric
+# code, its tests, the build) changed since the work left REF: the scan of
+# unchanged code gives what it gave there.
+FULL_SCAN_FILES = ^(src/(numeric|error)/|tests/(numeric|support)/|CMakeLists\.txt$$|CMakePresets\.json$$|cmake/|Makefile$$)
 test-full-scan: build
-	FERROWICK_FULL_SCAN=1 ./$(BUILD_DIR)/test_numeric --gtest_filter='*FastPath.GivesTheCheckedBitsForEveryArgument*'
+	@if [ -n "$(FULL_SCAN_SINCE)" ] && [ -z "$$(python3 scripts/change_scope.py --any '$(FULL_SCAN_SINCE)' '$(FULL_SCAN_FILES)')" ]; then \
+	  echo "test-full-scan: nothing it depends on changed since $(FULL_SCAN_SINCE)"; \
+	else \
+	  echo "FERROWICK_FULL_SCAN=1 ./$(BUILD_DIR)/test_numeric --gtest_filter='*FastPath.GivesTheCheckedBitsForEveryArgument*'"; \
+	  FERROWICK_FULL_SCAN=1 ./$(BUILD_DIR)/test_numeric --gtest_filter='*FastPath.GivesTheCheckedBitsForEveryArgument*'; \
+	fi
 
 test-sanitize: deps
 	cmake --preset sanitize

@@ -3,7 +3,7 @@
 # build tree's compilation database. Findings are printed; the exit status is
 # 1 if there are any. Usage: scripts/tidy.sh [BUILD_DIR] [clang-tidy options]
 # TIDY_SINCE=REF: only the translation units whose source or included files
-# changed since the work left REF (scripts/tidy_scope.py says which; all of
+# changed since the work left REF (scripts/change_scope.py says which; all of
 # them when the checks or the build changed, or REF is unknown).
 set -eu
 cd "$(dirname "$0")/.."
@@ -18,7 +18,7 @@ command -v "$RUN" > /dev/null || { echo "tidy: $RUN not found" >&2; exit 2; }
 # out, so a clean run prints nothing and a finding still names its file.
 files="$(pwd)/(src|tests|tools|perf)/"
 if [ -n "${TIDY_SINCE:-}" ]; then
-  scope=$(python3 scripts/tidy_scope.py "$build" "$TIDY_SINCE")
+  scope=$(python3 scripts/change_scope.py "$build" "$TIDY_SINCE")
   if [ -z "$scope" ]; then
     echo "tidy: no translation unit reads a file changed since $TIDY_SINCE"
     exit 0

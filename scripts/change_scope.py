@@ -1,7 +1,9 @@
 #!/usr/bin/env python3
-"""Which translation units clang-tidy must read again after a change.
+"""What a change since the main line can affect.
 
-Usage: tidy_scope.py BUILD_DIR BASE
+Usage: change_scope.py BUILD_DIR BASE      the units clang-tidy must read
+       change_scope.py --any BASE REGEX    "changed" if a changed file matches
+
 
 BASE is a commit the work started from (its merge base with HEAD is taken;
 on BASE itself, HEAD's first parent). A translation unit's findings depend
@@ -10,7 +12,8 @@ whose source and included files (as the build's dependency log lists them)
 are all unchanged since then gives the findings it gave there. Prints a
 regular expression matching the sources to check, "ALL" when the checks, the
 flags or the build may have changed (or BASE cannot be found), or nothing
-when no unit depends on a changed file.
+when no unit depends on a changed file. With --any, prints "changed" when a
+file changed since BASE matches REGEX (or BASE cannot be found), else nothing.
 """
 import json
 import os
@@ -19,7 +22,7 @@ import subprocess
 import sys
 
 # A change to any of these can change every unit's findings.
-EVERYTHING = re.compile(r"^(\.clang-tidy|CMakeLists\.txt|CMakePresets\.json|cmake/.*|scripts/tidy(\.sh|_scope\.py))$")
+EVERYTHING = re.compile(r"^(\.clang-tidy|CMakeLists\.txt|CMakePresets\.json|cmake/.*|scripts/(tidy\.sh|change_scope\.py))$")
 
 
 def git(*args):
@@ -52,6 +55,11 @@ def dependencies(build):
 
 
 def main():
+    if sys.argv[1] == "--any":
+        changed = changed_files(sys.argv[2])
+        if changed is None or any(re.search(sys.argv[3], path) for path in changed):
+            print("changed")
+        return
     build, base = sys.argv[1], sys.argv[2]
     root = git("rev-parse", "--show-toplevel")
     changed = changed_files(base)
