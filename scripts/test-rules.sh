@@ -80,6 +80,26 @@ same_settings() {
   return 1
 }
 
+# profile INPUT COMMAND...: runs COMMAND with standard input from the file
+# INPUT in the background, once fewer than $jobs run; profiles_done waits for
+# them all, false if any failed.
+running=0 profile_failed=0
+profile() {
+  if [ "$running" -ge "$jobs" ]; then
+    wait -n || profile_failed=1
+    running=$((running - 1))
+  fi
+  "${@:2}" <"$1" &
+  running=$((running + 1))
+}
+profiles_done() {
+  while [ "$running" -gt 0 ]; do
+    wait -n || profile_failed=1
+    running=$((running - 1))
+  done
+  [ "$profile_failed" = 0 ]
+}
+
 status=0
 for name in "${names[@]}"; do
   [ -n "${builds[$name]:-}" ] || { echo "unknown build $name" >&2; exit 2; }
@@ -98,17 +118,21 @@ for name in "${names[@]}"; do
   work=$dir/rules
   mkdir -p "$work"
   eval_tool=$dir/ferrowick-eval
+  # The six profiles are independent, each one process: $jobs at once.
   for n in 300 600; do
-    echo "run_arithmetic_workload $n" | callgrind "$work/arithmetic-$n" --toggle-collect='*run_arithmetic_workload*' "$eval_tool"
+    echo "run_arithmetic_workload $n" >"$work/arithmetic-$n.in"
+    profile "$work/arithmetic-$n.in" callgrind "$work/arithmetic-$n" --toggle-collect='*run_arithmetic_workload*' "$eval_tool"
   done
   for n in 20 40; do
-    echo "fill_scratch_array $n" | callgrind "$work/scratch-$n" --toggle-collect='*fill_scratch_array*' "$eval_tool"
+    echo "fill_scratch_array $n" >"$work/scratch-$n.in"
+    profile "$work/scratch-$n.in" callgrind "$work/scratch-$n" --toggle-collect='*fill_scratch_array*' "$eval_tool"
   done
   # Entering a workload toggles the collection off again, leaving the driver's own work.
   timed=(--toggle-collect='*run_timed_passes*' --toggle-collect='*run_arithmetic_workload*'
     --toggle-collect='*fill_scratch_array*')
-  callgrind "$work/driver" "${timed[@]}" "$dir/ferrowick" </dev/null
-  callgrind "$work/measured" "${timed[@]}" "$dir/ferrowick" --runs 1 </dev/null
+  profile /dev/null callgrind "$work/driver" "${timed[@]}" "$dir/ferrowick"
+  profile /dev/null callgrind "$work/measured" "${timed[@]}" "$dir/ferrowick" --runs 1
+  profiles_done || exit 1
   {
     python3 scripts/count_ops.py "$work/arithmetic-300" "$work/arithmetic-600" | sed 's/^/arithmetic /'
     python3 scripts/count_ops.py --loop ferrowick::fill_scratch_array 1000 "$work/scratch-20" "$work/scratch-40" | sed 's/^/scratch /'
