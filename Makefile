@@ -23,9 +23,11 @@ deps-build:
 deps-package:
 	@sh scripts/install-deps.sh package
 
-# The program alone, optimised, in build-release/.
+# The program alone, optimised, in build-release/. RELEASE_OPTIONS adds
+# configure options (CI: warnings as errors and the vector runner, so that
+# the rule count can use the same build).
 release: deps-build
-	cmake --preset release
+	cmake --preset release $(RELEASE_OPTIONS)
 	cmake --build --preset release -j $(JOBS)
 
 # Any configure preset; its build and tests are in its own build directory.
@@ -42,9 +44,18 @@ test: build
 	  bash scripts/ctest.sh --test-dir $(BUILD_DIR) --output-on-failure --no-tests=error -j $(JOBS)
 
 # The Single functions' fast paths against their checked forms on every
-# argument pattern of their ranges (the default test runs every 97th).
+# argument pattern of their ranges (the default test runs every 97th). With
+# FULL_SCAN_SINCE=REF, only when a file the scan depends on (the numeric
+# code, its tests, the build) changed since the work left REF: the scan of
+# unchanged code gives what it gave there.
+FULL_SCAN_FILES = ^(src/(numeric|error)/|tests/(numeric|support)/|CMakeLists\.txt$$|CMakePresets\.json$$|cmake/|Makefile$$)
 test-full-scan: build
-	FERROWICK_FULL_SCAN=1 ./$(BUILD_DIR)/test_numeric --gtest_filter='*FastPath.GivesTheCheckedBitsForEveryArgument*'
+	@if [ -n "$(FULL_SCAN_SINCE)" ] && [ -z "$$(python3 scripts/change_scope.py --any '$(FULL_SCAN_SINCE)' '$(FULL_SCAN_FILES)')" ]; then \
+	  echo "test-full-scan: nothing it depends on changed since $(FULL_SCAN_SINCE)"; \
+	else \
+	  echo "FERROWICK_FULL_SCAN=1 ./$(BUILD_DIR)/test_numeric --gtest_filter='*FastPath.GivesTheCheckedBitsForEveryArgument*'"; \
+	  FERROWICK_FULL_SCAN=1 ./$(BUILD_DIR)/test_numeric --gtest_filter='*FastPath.GivesTheCheckedBitsForEveryArgument*'; \
+	fi
 
 test-sanitize: deps
 	cmake --preset sanitize
@@ -55,21 +66,25 @@ test-sanitize: deps
 	  bash scripts/ctest.sh --test-dir build-sanitize --output-on-failure -j $(JOBS)
 
 # g++ and clang++ at -O0 and -O2, warnings as errors, unit tests in each.
+# COMPILER_PRESETS picks some of them; the workload digests of the builds in
+# COMPARE_BUILDS, made already, join the comparison.
 test-compilers: deps
-	JOBS=$(JOBS) bash scripts/test-compilers.sh
+	JOBS=$(JOBS) COMPARE_BUILDS="$(COMPARE_BUILDS)" bash scripts/test-compilers.sh $(COMPILER_PRESETS)
 
 # Cross builds for AArch64 (g++, clang++), i386 (g++, clang++), riscv64 and
-# s390x, run under qemu-user: unit tests where the target has the test
-# libraries, and everywhere the workload digest, a redirected and a terminal run.
+# s390x, run under qemu-user: unit tests once per processor where the target
+# has the test libraries, and everywhere the workload digest, a redirected and
+# a terminal run.
 test-ports:
 	@sh scripts/install-deps.sh ports
 	JOBS=$(JOBS) bash scripts/test-ports.sh
 
 # The benchmark rule in five builds (default, -O3, g++ LTO, clang++ -O3,
 # clang++ thin LTO): what the timed work runs, counted under callgrind, must be
-# what tests/rules/expected_counts.txt says.
+# what tests/rules/expected_counts.txt says. RULES_BUILT="NAME=DIR ..." names
+# build trees of those settings made already, counted instead of new ones.
 test-rules: deps
-	JOBS=$(JOBS) bash scripts/test-rules.sh
+	JOBS=$(JOBS) RULES_BUILT="$(RULES_BUILT)" bash scripts/test-rules.sh
 
 bench: deps
 	cmake --preset bench -DFERROWICK_WERROR=ON
@@ -100,13 +115,15 @@ format: deps
 format-check: deps
 	sh scripts/format.sh --check
 
-# clang-tidy over the build's compilation database.
+# clang-tidy over the build's compilation database; with TIDY_SINCE=REF over
+# the translation units that read a file changed since REF.
 tidy: deps
 	cmake --preset $(PRESET)
-	sh scripts/tidy.sh $(BUILD_DIR)
+	TIDY_SINCE="$(TIDY_SINCE)" sh scripts/tidy.sh $(BUILD_DIR)
 
 clean:
 	rm -rf build-ports build-fuzz build build-release build-sanitize build-bench build-gcc-O0 build-gcc-O2 build-clang-O0 build-clang-O2 build-rules-* build-whole-*
 
+# FUZZ_BUILD names a clang++ -O2 build made already to build the fuzzers in.
 fuzz: deps
-	sh scripts/fuzz.sh
+	FUZZ_BUILD="$(FUZZ_BUILD)" sh scripts/fuzz.sh

@@ -18,7 +18,10 @@ jobs=${JOBS:-$(nproc)}
 
 # Target (a file in cmake/toolchains/), what runs there, and its emulator.
 # "tests": every unit test; "program": the program and the vector runner.
-declare -A scope=([aarch64-gcc]=tests [aarch64-clang]=tests [i686-gcc]=tests [i686-clang]=program
+# The unit tests run once per processor: the second compiler's build is
+# judged by the digests and the whole runs, as the native builds show the
+# tests pass with both compilers.
+declare -A scope=([aarch64-gcc]=tests [aarch64-clang]=program [i686-gcc]=tests [i686-clang]=program
                   [riscv64-gcc]=program [s390x-gcc]=program)
 # Debian has the terminal database's library for arm64 and i386 only; the
 # others judge terminals by their names.

@@ -19,6 +19,9 @@
 #
 # Usage: scripts/test-rules.sh [BUILD...]   (default: the five but O0)
 #   RULES_TABLE=FILE   compare with another table; RULES_WRITE=1 prints the counts only
+#   RULES_BUILT="NAME=DIR ..."   count build NAME in DIR, a build tree made
+#     already with the same compiler, build type and flags (CI's first stage
+#     for default, the package's for release), instead of making it again
 set -euo pipefail
 cd "$(dirname "$0")/.."
 if [ "$(uname -m)" != x86_64 ]; then
@@ -42,30 +45,86 @@ callgrind() {  # output-file [valgrind option...] command... (stdin: the command
     { cat "$out.log" >&2; return 1; }
 }
 
+declare -A built=()
+for pair in ${RULES_BUILT:-}; do built[${pair%%=*}]=${pair#*=}; done
+
+cache_value() { sed -n "s/^$2:[A-Z]*=//p" "$1/CMakeCache.txt"; }  # DIR NAME
+# same_settings NAME DIR: DIR's cache has the compiler and build type that
+# build NAME names, CMake's own flags for that type, warnings as errors and
+# nothing else that changes the code (the ci preset names g++ as c++).
+same_settings() {
+  local name=$1 dir=$2 compiler type flags
+  compiler=$(grep -Eo -- '-DCMAKE_CXX_COMPILER=[^ ]+' <<< "${builds[$name]}" | cut -d= -f2)
+  type=$(grep -Eo -- '-DCMAKE_BUILD_TYPE=[^ ]+' <<< "${builds[$name]}" | cut -d= -f2)
+  declare -A flags_of=([RelWithDebInfo]="-O2 -g -DNDEBUG" [Release]="-O3 -DNDEBUG")
+  flags=${flags_of[$type]:-}
+  if [ "${builds[$name]}" = "-DCMAKE_CXX_COMPILER=$compiler -DCMAKE_BUILD_TYPE=$type" ] && [ -n "$flags" ] &&
+    [ -f "$dir/CMakeCache.txt" ] &&
+    [ "$(readlink -f "$(cache_value "$dir" CMAKE_CXX_COMPILER)")" = "$(readlink -f "$(command -v "$compiler")")" ] &&
+    [ "$(cache_value "$dir" CMAKE_BUILD_TYPE)" = "$type" ] && [ "$(cache_value "$dir" FERROWICK_WERROR)" = ON ] &&
+    [ -z "$(cache_value "$dir" CMAKE_CXX_FLAGS)" ] &&
+    [ "$(cache_value "$dir" "CMAKE_CXX_FLAGS_${type^^}")" = "$flags" ] &&
+    [ "$(cache_value "$dir" FERROWICK_SANITIZE)" = OFF ] &&
+    [ "$(cache_value "$dir" CMAKE_INTERPROCEDURAL_OPTIMIZATION)" != ON ]; then
+    return 0
+  fi
+  echo "test-rules.sh: $dir is not a build of the $name settings" >&2
+  return 1
+}
+
+# profile INPUT COMMAND...: runs COMMAND with standard input from the file
+# INPUT in the background, once fewer than $jobs run; profiles_done waits for
+# them all, false if any failed.
+running=0 profile_failed=0
+profile() {
+  if [ "$running" -ge "$jobs" ]; then
+    wait -n || profile_failed=1
+    running=$((running - 1))
+  fi
+  "${@:2}" <"$1" &
+  running=$((running + 1))
+}
+profiles_done() {
+  while [ "$running" -gt 0 ]; do
+    wait -n || profile_failed=1
+    running=$((running - 1))
+  done
+  [ "$profile_failed" = 0 ]
+}
+
 status=0
 for name in "${names[@]}"; do
   [ -n "${builds[$name]:-}" ] || { echo "unknown build $name" >&2; exit 2; }
   dir=build-rules-$name
   echo "=== $name"
-  # A fresh cache: a changed compiler would otherwise drop the other settings.
-  rm -f "$dir/CMakeCache.txt"
-  # shellcheck disable=SC2086
-  cmake -S . -B "$dir" -G Ninja -DFERROWICK_WERROR=ON ${builds[$name]} >/dev/null
+  if [ -n "${built[$name]:-}" ]; then
+    dir=${built[$name]}
+    same_settings "$name" "$dir" || exit 2
+  else
+    # A fresh cache: a changed compiler would otherwise drop the other settings.
+    rm -f "$dir/CMakeCache.txt"
+    # shellcheck disable=SC2086
+    cmake -S . -B "$dir" -G Ninja -DFERROWICK_WERROR=ON ${builds[$name]} >/dev/null
+  fi
   cmake --build "$dir" -j "$jobs" --target ferrowick ferrowick-eval >/dev/null
   work=$dir/rules
   mkdir -p "$work"
   eval_tool=$dir/ferrowick-eval
+  # The six profiles are independent, each one process: $jobs at once.
   for n in 300 600; do
-    echo "run_arithmetic_workload $n" | callgrind "$work/arithmetic-$n" --toggle-collect='*run_arithmetic_workload*' "$eval_tool"
+    echo "run_arithmetic_workload $n" >"$work/arithmetic-$n.in"
+    profile "$work/arithmetic-$n.in" callgrind "$work/arithmetic-$n" --toggle-collect='*run_arithmetic_workload*' "$eval_tool"
   done
   for n in 20 40; do
-    echo "fill_scratch_array $n" | callgrind "$work/scratch-$n" --toggle-collect='*fill_scratch_array*' "$eval_tool"
+    echo "fill_scratch_array $n" >"$work/scratch-$n.in"
+    profile "$work/scratch-$n.in" callgrind "$work/scratch-$n" --toggle-collect='*fill_scratch_array*' "$eval_tool"
   done
   # Entering a workload toggles the collection off again, leaving the driver's own work.
   timed=(--toggle-collect='*run_timed_passes*' --toggle-collect='*run_arithmetic_workload*'
     --toggle-collect='*fill_scratch_array*')
-  callgrind "$work/driver" "${timed[@]}" "$dir/ferrowick" </dev/null
-  callgrind "$work/measured" "${timed[@]}" "$dir/ferrowick" --runs 1 </dev/null
+  profile /dev/null callgrind "$work/driver" "${timed[@]}" "$dir/ferrowick"
+  profile /dev/null callgrind "$work/measured" "${timed[@]}" "$dir/ferrowick" --runs 1
+  profiles_done || exit 1
   {
     python3 scripts/count_ops.py "$work/arithmetic-300" "$work/arithmetic-600" | sed 's/^/arithmetic /'
     python3 scripts/count_ops.py --loop ferrowick::fill_scratch_array 1000 "$work/scratch-20" "$work/scratch-40" | sed 's/^/scratch /'

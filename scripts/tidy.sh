@@ -2,6 +2,9 @@
 # Runs clang-tidy (.clang-tidy at the top) over every project source in a
 # build tree's compilation database. Findings are printed; the exit status is
 # 1 if there are any. Usage: scripts/tidy.sh [BUILD_DIR] [clang-tidy options]
+# TIDY_SINCE=REF: only the translation units whose source or included files
+# changed since the work left REF (scripts/change_scope.py says which; all of
+# them when the checks or the build changed, or REF is unknown).
 set -eu
 cd "$(dirname "$0")/.."
 build=${1:-build}
@@ -13,11 +16,23 @@ command -v "$RUN" > /dev/null || { echo "tidy: $RUN not found" >&2; exit 2; }
 # runner prints the command it ran, and clang-tidy a count of the warnings it
 # found in system headers and dropped; only those two kinds of line are left
 # out, so a clean run prints nothing and a finding still names its file.
+files="$(pwd)/(src|tests|tools|perf)/"
+if [ -n "${TIDY_SINCE:-}" ]; then
+  scope=$(python3 scripts/change_scope.py "$build" "$TIDY_SINCE")
+  if [ -z "$scope" ]; then
+    echo "tidy: no translation unit reads a file changed since $TIDY_SINCE"
+    exit 0
+  fi
+  if [ "$scope" != ALL ]; then
+    files=$scope
+    echo "tidy: $(echo "$scope" | tr '|' '\n' | wc -l) translation units read files changed since $TIDY_SINCE"
+  fi
+fi
 status=$(mktemp)
 trap 'rm -f "$status"' EXIT
 {
   rc=0
-  "$RUN" -quiet -p "$build" -j "$(nproc)" "$@" "$(pwd)/(src|tests|tools|perf)/" 2>&1 || rc=$?
+  "$RUN" -quiet -p "$build" -j "$(nproc)" "$@" "$files" 2>&1 || rc=$?
   echo "$rc" > "$status"
 } |
   grep -v -E -e '^[0-9]+ warnings? generated\.$' -e '^[^ ]*clang-tidy[^ ]* .* -p=' || true

@@ -50,8 +50,9 @@ kill -INT "$PID"; kill -TERM "$PID" 2>/dev/null || true
 # there is no status to read, only a process gone at once.
 ended=$(gone && echo ended || echo running)
 # The shell may say how the job ended; nothing of the progress line is left.
-sleep 0.2
-ok=0; [ "$ended" = ended ] && [ ! -s "$WORK/report" ] && ! tmux -L "$SOCK" capture-pane -p | grep -q "elapsed" && ok=1
+no_progress_line() { ! tmux -L "$SOCK" capture-pane -p | grep -q "elapsed"; }
+wait_until no_progress_line || true
+ok=0; [ "$ended" = ended ] && [ ! -s "$WORK/report" ] && no_progress_line && ok=1
 row "a second stop request ends at once" "$ended, $(wc -c < "$WORK/report") bytes of report" $ok
 
 # ---- SIGTERM: the same, and the progress line is gone -----------------------
@@ -78,20 +79,21 @@ if [ -n "${INJECT_DIVIDE_FAULT:-}" ]; then
 fi
 
 # ---- Ctrl-Z, then fg ----------------------------------------------------------
-start sh -c 'exec "$0" --runs 20 > "$1"' "$BIN" "$WORK/report"
+runs=$(series_runs 20)
+start sh -c 'exec "$0" --runs "$2" > "$1"' "$BIN" "$WORK/report" "$runs"
 until_shown "s left"
 keys C-z
 until_file "$WORK/stopped"
 stopped_same=$(cmp -s "$WORK/stty.before" "$WORK/stty.stopped" && echo same || echo changed)
 touch "$WORK/resume"
 status=$(final_status)
-ok=0; [ "$stopped_same" = same ] && [ "$status" = 0 ] && grep -q "^Runs:             20$" "$WORK/report" && restored && ok=1
+ok=0; [ "$stopped_same" = same ] && [ "$status" = 0 ] && grep -q "^Runs: *$runs$" "$WORK/report" && restored && ok=1
 row "Ctrl-Z, then fg" "stopped: stty $stopped_same, then status $status" $ok
 
 # ---- a 40-column window --------------------------------------------------------
 tmux -L "$SOCK" kill-server 2>/dev/null || true
 rm -f "$WORK/status"
-start_pane 40 25 sh -c 'exec "$0" --runs 20 > "$1"' "$BIN" "$WORK/report"
+start_pane 40 25 sh -c 'exec "$0" --runs "$2" > "$1"' "$BIN" "$WORK/report" "$(series_runs 20)"
 wait_for "s elapsed,"  # cut: the whole line is wider than 40 columns
 line=$(plain_row 1)
 second=$(plain_row 2)

@@ -7,9 +7,7 @@ source "$(dirname "$0")/lib/tmux.bash"
 allowed=$(nproc)
 jobs=$((allowed >= 2 ? 2 : 1))
 # Sanitizer builds carry their shadow memory: the resident limit is the
-# program's own, not theirs.
-sanitized=0
-grep -aq __asan_init "$BIN" && sanitized=1
+# program's own, not theirs ($sanitized comes with lib/tmux.bash).
 
 # --- two workers, two runs each -------------------------------------------------
 status=0

@@ -89,16 +89,17 @@ status=0
 grep -q "^ferrowick: --runs '0'.*see 'ferrowick --help'$" "$WORK/err" || fail "--runs 0 said '$(cat "$WORK/err")'"
 
 # --- the progress line on a terminal ------------------------------------------
-start_pane 80 25 bash -c '"$0" --runs 25 > "$1"' "$BIN" "$WORK/report"
+runs=$(series_runs 25)
+start_pane 80 25 bash -c '"$0" --runs "$2" > "$1"' "$BIN" "$WORK/report" "$runs"
 wait_for "ferrowick: run " 60
 capture > /dev/null
-[[ "$(plain_row 1)" =~ ^ferrowick:\ run\ [0-9]+\ of\ 25,\ [0-9]+\.[0-9]\ s\ elapsed(,\ about\ [0-9]+\.[0-9]\ s\ left)?$ ]] ||
+[[ "$(plain_row 1)" =~ ^ferrowick:\ run\ [0-9]+\ of\ $runs,\ [0-9]+\.[0-9]\ s\ elapsed(,\ about\ [0-9]+\.[0-9]\ s\ left)?$ ]] ||
   fail "row 1 reads '$(plain_row 1)'"
 [ -z "$(plain_row 2 | tr -d ' ')" ] || fail "the progress took more than one line"
 status=$(wait_exit 600)
 [ "$status" = 0 ] || fail "exit status $status"
 capture > /dev/null
 [ -z "$(tmux -L "$SOCK" capture-pane -p | tr -d ' \n')" ] || fail "the progress line was not erased"
-grep -q "^Runs:             25$" "$WORK/report" || fail "no report of 25 runs"
+grep -q "^Runs: *$runs$" "$WORK/report" || fail "no report of $runs runs"
 expect_terminal_restored
 echo ok

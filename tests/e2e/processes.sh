@@ -16,6 +16,16 @@ first_child() {
   fail "no child process of $1 appeared"
 }
 
+# takes_stop_requests PID: the program itself (no longer the parent's fork)
+# catches SIGTERM and does not block it.
+takes_stop_requests() {
+  local bit=$((1 << 14)) caught blocked
+  tr '\0' ' ' < "/proc/$1/cmdline" 2>/dev/null | grep -q -- '--processes 1 ' || return 1
+  caught=$(awk '/^SigCgt:/ { print $2 }' "/proc/$1/status" 2>/dev/null) || return 1
+  blocked=$(awk '/^SigBlk:/ { print $2 }' "/proc/$1/status" 2>/dev/null) || return 1
+  [ -n "$caught" ] && [ -n "$blocked" ] && (((16#$caught & bit) != 0 && (16#$blocked & bit) == 0))
+}
+
 # --- three processes of two runs ---------------------------------------------
 status=0
 "$BIN" --processes 3 --runs 6 --json < /dev/null > "$WORK/json" 2> "$WORK/err" || status=$?
@@ -48,8 +58,9 @@ grep -Eq '^Processes: +2; spread of their means [0-9.]+ %, within them [0-9.]+ %
 # reported, no other child starts, and the parent ends as by SIGTERM.
 setsid "$BIN" --processes 3 --runs 300 --json < /dev/null > "$WORK/out" 2> "$WORK/err" &
 parent=$!
-first_child "$parent" > /dev/null
-sleep 0.3  # a few runs done
+child=$(first_child "$parent")
+# Once the child takes stop requests, the run it is in finishes and is reported.
+wait_until takes_stop_requests "$child" || fail "the child never took stop requests"
 kill -TERM "$parent"
 status=0
 wait "$parent" || status=$?
@@ -79,7 +90,8 @@ left=$(ps -o pid=,args= -s "$parent" || true)
 [ -z "$left" ] || fail "still running in its session: $left"
 # --- Ctrl-Z stops the children too, fg continues them -------------------------
 # They lead process groups of their own, which the terminal does not stop.
-start sh -c 'exec "$0" --processes 2 --runs 20 > "$1"' "$BIN" "$WORK/report"
+runs=$(series_runs 20)
+start sh -c 'exec "$0" --processes 2 --runs "$2" > "$1"' "$BIN" "$WORK/report" "$runs"
 child=$(first_child "$PID")
 keys C-z
 until_file "$WORK/stopped" || fail "Ctrl-Z did not stop the program"
@@ -91,7 +103,7 @@ for _ in $(seq 1 200); do
 done
 [ "$state" = T ] || fail "the child went on while the program was stopped (state '$state')"
 touch "$WORK/resume"
-for _ in $(seq 1 30000); do [ -f "$WORK/status" ] && break; sleep 0.01; done
+wait_until -t 300 [ -f "$WORK/status" ] || true
 [ "$(cat "$WORK/status" 2>/dev/null)" = 0 ] || fail "after fg: status '$(cat "$WORK/status" 2>/dev/null)'"
-grep -q "^Runs:             20$" "$WORK/report" || fail "after fg: no report of 20 runs"
+grep -q "^Runs: *$runs$" "$WORK/report" || fail "after fg: no report of $runs runs"
 echo ok

@@ -29,18 +29,18 @@ row "stack overflow on the screen" "status $status, $(state)" $ok
 
 start "$BIN"
 until_shown "Result:"
-kill -TERM "$PID"; kill -TERM "$PID" 2>/dev/null || true; kill -HUP "$PID" 2>/dev/null || true
+kill -TERM "$PID"; signal_if_running TERM; signal_if_running HUP
 status=$(status_now)
 # The waiting program sleeps in poll(), so all three may be pending when it
 # wakes, and the kernel hands out the lowest-numbered first: it ends by
 # SIGTERM or by SIGHUP, once, with the terminal restored. It may also have
-# ended before the later ones are sent.
+# ended by the first before the others were sent.
 ok=0; { [ "$status" = 143 ] || [ "$status" = 129 ]; } && restored && ok=1
 row "SIGTERM, SIGTERM, SIGHUP at once" "status $status, $(state)" $ok
 
 start sh -c "trap '' HUP; exec '$BIN'"
 until_shown "Result:"
-kill -HUP "$PID"; sleep 0.3
+kill -HUP "$PID"; taken HUP || true
 still=$(running && echo running || echo ended)
 keys q
 status=$(status_now)
@@ -52,7 +52,7 @@ start "$BIN"
 until_shown "Progress:"
 kill -INT "$PID"
 until_shown "Result:"
-kill -INT "$PID"; sleep 0.2
+kill -INT "$PID"; taken INT || true
 still=$(running && echo running || echo ended)
 keys C-c
 status=$(status_now)
@@ -67,9 +67,11 @@ until_file "$WORK/stopped"
 stopped_state="alt=$(pane_flag alternate_on) cursor=$(pane_flag cursor_flag)"
 ok=0; cmp -s "$WORK/stty.before" "$WORK/stty.stopped" && [ "$stopped_state" = "alt=0 cursor=1" ] && ok=1
 touch "$WORK/resume"
-until_shown "Result:"; sleep 0.2
-back="alt=$(pane_flag alternate_on) cursor=$(pane_flag cursor_flag)"
-[ "$back" = "alt=1 cursor=0" ] && [ "$(plain_row 5)" = "Progress:  100 %" ] || ok=0
+screen_back() {
+  back="alt=$(pane_flag alternate_on) cursor=$(pane_flag cursor_flag)"
+  [ "$back" = "alt=1 cursor=0" ] && [ "$(plain_row 5)" = "Progress:  100 %" ]
+}
+wait_until screen_back || ok=0
 keys x
 status=$(status_now)
 [ "$status" = 0 ] && restored || ok=0
@@ -94,9 +96,9 @@ kill -STOP "$PID"
 tty=$(pane_flag pane_tty)
 stty sane < "$tty"
 kill -CONT "$PID"
-until_shown "Result:"; sleep 0.2
-modes=$(stty -a < "$tty")
-raw=no; [[ "$modes" == *"-icanon"* && "$modes" == *"-echo "* ]] && raw=yes
+until_shown "Result:"
+raw_mode() { modes=$(stty -a < "$tty") && [[ "$modes" == *"-icanon"* && "$modes" == *"-echo "* ]]; }
+raw=no; wait_until raw_mode && raw=yes
 keys -l zzz
 status=$(status_now)
 ok=0; [ $raw = yes ] && [ "$status" = 0 ] && restored && ok=1
@@ -107,19 +109,25 @@ start "$BIN"
 until_shown "Progress:"
 for size in "30 6" "1 1" "80 25"; do
   set -- $size
-  tmux -L "$SOCK" resize-window -x "$1" -y "$2"; sleep 0.05
+  tmux -L "$SOCK" resize-window -x "$1" -y "$2"
+  wait_until [ "$(pane_flag pane_width)x$(pane_flag pane_height)" = "$1x$2" ] || true
 done
-until_shown "Result:"; sleep 0.2
-expected=$(plain_row 5)
-tmux -L "$SOCK" resize-window -x 20 -y 4; sleep 0.3
-small=$(tmux -L "$SOCK" capture-pane -p | head -4 | tr -d ' \n')
-tmux -L "$SOCK" resize-window -x 80 -y 25; sleep 0.3
-full=$(tmux -L "$SOCK" capture-pane -p)
-ok=0
-[ "$small" = "FerrowickWrittenbytCopyright(C)2" ] || [ "$small" = "Ferrowick[TARNEditWrittenbytheFerroCopyright(C)2026t" ] && ok=1
-[ "$(sed -n 5p <<< "$full")" = "Progress:  100 %" ] && [ "$expected" = "Progress:  100 %" ] || ok=0
-[ "$(sed -n 1p <<< "$full")" = "Ferrowick [TARN Edition]" ] || ok=0
-[ "$(sed -n '8,25p' <<< "$full" | tr -d ' \n')" = "" ] || ok=0
+until_shown "Result:"
+finished() { expected=$(plain_row 5) && [ "$expected" = "Progress:  100 %" ]; }
+wait_until finished || true
+tmux -L "$SOCK" resize-window -x 20 -y 4
+small_drawn() {
+  small=$(tmux -L "$SOCK" capture-pane -p | head -4 | tr -d ' \n')
+  [ "$small" = "FerrowickWrittenbytCopyright(C)2" ] || [ "$small" = "Ferrowick[TARNEditWrittenbytheFerroCopyright(C)2026t" ]
+}
+ok=0; wait_until small_drawn && ok=1
+tmux -L "$SOCK" resize-window -x 80 -y 25
+full_drawn() {
+  full=$(tmux -L "$SOCK" capture-pane -p)
+  [ "$(sed -n 5p <<< "$full")" = "Progress:  100 %" ] && [ "$(sed -n 1p <<< "$full")" = "Ferrowick [TARN Edition]" ] &&
+    [ "$(sed -n '8,25p' <<< "$full" | tr -d ' \n')" = "" ]
+}
+wait_until full_drawn && [ "$expected" = "Progress:  100 %" ] || ok=0
 keys q
 status=$(status_now)
 [ "$status" = 0 ] && restored || ok=0

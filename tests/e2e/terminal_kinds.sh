@@ -21,7 +21,8 @@ for term in linux screen; do
   until_shown "Result:" || true
   ok=0; [ "$(plain_row 1)" = "Ferrowick [TARN Edition]" ] && ok=1
   keys x
-  status=$(status_now); sleep 0.1
+  status=$(status_now)
+  wait_until blank_screen || true  # tmux may not have drawn the last bytes yet
   [ "$status" = 0 ] && blank_screen && cursor_home && restored || ok=0
   row "no alternate screen, TERM=$term" "status $status, $(blank_screen && echo blank || echo 'text left'), cursor $(pane_flag cursor_x),$(pane_flag cursor_y)" $ok
 done
@@ -29,8 +30,10 @@ done
 SETUP="echo left by the shell" start "$BIN"
 until_shown "Result:" || true
 keys x
-status=$(status_now); sleep 0.1
-ok=0; [ "$status" = 0 ] && [ "$(plain_row 1)" = "left by the shell" ] && restored && ok=1
+status=$(status_now)
+shell_screen() { [ "$(plain_row 1)" = "left by the shell" ]; }
+wait_until shell_screen || true
+ok=0; [ "$status" = 0 ] && shell_screen && restored && ok=1
 row "alternate screen: the shell's screen is back" "status $status, row 1 '$(plain_row 1)'" $ok
 
 # ---- the terminal database decides ------------------------------------------------
@@ -71,9 +74,9 @@ error_in_the_wait() {  # the benchmark at its key wait, then error 11 raised in 
 }
 
 error_in_the_wait
-tmux -L "$SOCK" resize-window -x 50 -y 12; sleep 0.2
-tmux -L "$SOCK" resize-window -x 80 -y 25; sleep 0.3
-ok=0; report_shown && ok=1
+tmux -L "$SOCK" resize-window -x 50 -y 12
+tmux -L "$SOCK" resize-window -x 80 -y 25
+ok=0; wait_until report_shown && ok=1
 keys q
 status=$(status_now)
 [ "$status" = 255 ] && restored || ok=0
@@ -83,9 +86,9 @@ error_in_the_wait
 kill -TSTP "$PID"
 until_file "$WORK/stopped" || true
 touch "$WORK/resume"
-until_shown "$prompt_line" || true; sleep 0.2
-ok=0; report_shown && ok=1
-back="alt=$(pane_flag alternate_on)"
+until_shown "$prompt_line" || true
+back_on_screen() { back="alt=$(pane_flag alternate_on)" && [ "$back" = alt=1 ] && report_shown; }
+ok=0; wait_until back_on_screen && ok=1
 keys q
 status=$(status_now)
 [ "$status" = 255 ] && [ "$back" = alt=1 ] && restored || ok=0
@@ -98,7 +101,9 @@ exec 3<> "$WORK/input"
 INPUT="< $WORK/input" start "$BIN"
 until_shown "Result:" || true
 "$INJECT" "$PID" || fail "the divide fault could not be delivered"
-status=$(status_now); sleep 0.1
+status=$(status_now)
+report_left() { screen_text | grep -Eq "$report_line" && ! screen_text | grep -q Ferrowick; }
+wait_until report_left || true
 ok=0
 screen_text | grep -Eq "$report_line" && ! screen_text | grep -q Ferrowick && [ "$status" = 255 ] && restored && ok=1
 row "error with standard input redirected" "report on the normal screen: $(screen_text | grep -Ec "$report_line"), status $status" $ok

@@ -63,3 +63,16 @@ restored() {
 }
 state() { echo "alt=$(pane_flag alternate_on) cursor=$(pane_flag cursor_flag) stty=$(cmp -s "$WORK/stty.before" "$WORK/stty.after" && echo same || echo changed)"; }
 
+# taken SIG: the signal sent to the program is no longer pending (a handler
+# took it, or it was dropped as ignored), or the program has gone. Waits.
+taken() { wait_until signal_not_pending "$1"; }
+signal_not_pending() {
+  local bit=$((1 << ($(kill -l "$1") - 1))) masks mask
+  masks=$(awk '/^(SigPnd|ShdPnd):/ { print $2 }' "/proc/$PID/status" 2>/dev/null) || return 0
+  for mask in $masks; do
+    if (((16#$mask & bit) != 0)); then return 1; fi
+  done
+}
+# signal_if_running SIG: sends SIG unless the program has already ended (a
+# signal sent before may have ended it).
+signal_if_running() { kill -"$1" "$PID" 2>/dev/null || true; }

@@ -8,6 +8,13 @@ WORK=$(mktemp -d "${TMPDIR:-/tmp}/ferrowick-e2e.XXXXXX")
 SOCK="ferrowick-e2e-$$-$RANDOM"
 export TMUX=  # never talk to a server the test runner itself may live in
 
+# A sanitizer build runs the workload many times slower. series_runs N: the
+# runs of a series that must last a while, N, or a fifth of it (at least 2)
+# in such a build, which still lasts longer than N runs elsewhere.
+sanitized=0
+grep -aq __asan_init "$BIN" && sanitized=1
+series_runs() { if [ "$sanitized" = 1 ] && [ "$1" -ge 10 ]; then echo $(($1 / 5)); else echo "$1"; fi; }
+
 cleanup() {
   tmux -L "$SOCK" kill-server 2>/dev/null || true
   rm -rf "$WORK"
@@ -103,6 +110,19 @@ wait_for() {
   done
   capture > /dev/null || true
   fail "timed out waiting for '$text'"
+}
+
+# wait_until [-t SECONDS] COMMAND...: until COMMAND succeeds, polled every
+# 20 ms; false once the deadline (default 10 s) has passed, so that a table
+# row can still report what it saw.
+wait_until() {
+  local limit=10
+  if [ "$1" = -t ]; then limit=$2; shift 2; fi
+  local deadline=$((SECONDS + limit))
+  until "$@"; do
+    [ "$SECONDS" -lt "$deadline" ] || return 1
+    sleep 0.02
+  done
 }
 
 wait_exit() {  # wait_exit [SECONDS]: until the program has ended; prints its status
