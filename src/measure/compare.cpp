@@ -152,8 +152,9 @@ int compare(platform::Platform& platform, const CompareOptions& options, const R
       for (std::size_t j = 0; j < i; ++j) earlier += options.inputs[j] == options.inputs[i] ? 1 : 0;
       if (earlier > 0) results[i].name += " (" + std::to_string(earlier + 1) + ")";
     }
-    const Comparison comparison = compare_results(results);
+    const Comparison comparison = compare_results(results, options.fail_if_slower);
     write_report(platform, ReportTargets{options.json, {}}, &comparison);
+    if (comparison.gate_failed()) return finish(platform, slower_status);
   } catch (const ResultFault& fault) {
     platform.write_error_output("ferrowick: " + fault.message + "\n");
     return finish(platform, usage_status);

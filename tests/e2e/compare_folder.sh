@@ -6,7 +6,7 @@ source "$(dirname "$0")/lib/tmux.bash"
 
 mkdir "$WORK/results"
 for host in alpha beta gamma; do
-  "$BIN" --runs 2 --processes 1 --label "$host" --json < /dev/null > "$WORK/results/$host.json" ||
+  "$BIN" --runs 2 --processes 2 --label "$host" --json < /dev/null > "$WORK/results/$host.json" ||
     fail "$host: status $?"
 done
 
@@ -31,7 +31,7 @@ medians = [row["median"] for row in rows]
 assert medians == sorted(medians), medians
 assert [row["base"] for row in rows].count(True) == 1
 for row in rows:
-    assert row["runs"] == 2 and row["processes"] == 1 and row["workload"] == "25c7388a9eef0d85", row
+    assert row["runs"] == 2 and row["processes"] == 2 and row["workload"] == "25c7388a9eef0d85", row
     assert row["name"] == folder + "/" + row["label"] + ".json", row
     assert row["verdict"] in ("base", "faster", "slower", "no significant difference"), row
 PY

@@ -25,12 +25,12 @@ std::vector<SavedResult> two_results() {
 
 TEST(Exporter, ComparisonRowsQuoteWhatWouldBreakTheirFormat) {
   const std::vector<SavedResult> results = two_results();
-  const Comparison comparison = compare_results(results, 20);
+  const Comparison comparison = compare_results(results);
   const std::string csv = render(*exporter_for(Format::Csv), &comparison);
   EXPECT_EQ(csv,
             "name,label,base,median_seconds,runs,processes,ratio,low,high\n"
-            "c.json,,0,0.000000050,3,1,2.0000,2.0000,2.0000\n"
-            "\"a,\"\"b\"\".json\",x|y,1,0.000000100,3,1,1.0000,1.0000,1.0000\n");
+            "c.json,,0,0.000000050,3,1,2.0000,,\n"
+            "\"a,\"\"b\"\".json\",x|y,1,0.000000100,3,1,1.0000,,\n");
   const std::string markdown = render(*exporter_for(Format::Markdown), &comparison);
   EXPECT_NE(markdown.find("| a,\"b\".json | x\\|y | "), std::string::npos) << markdown;
   EXPECT_EQ(render(*exporter_for(Format::Json), &comparison), comparison_json(comparison));
