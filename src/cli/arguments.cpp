@@ -91,7 +91,7 @@ constexpr std::array<OptionRow, 12> options = {{
      [](Settings& o, std::string_view v) { return read_count(v, 1, o.measure.runs); }},
     {"--warmup", "K", "K untimed runs first, 0 to 10000 (default 0)",
      [](Settings& o, std::string_view v) { return read_count(v, 0, o.measure.warmup_runs); }},
-    {"--processes", "P", "the runs over P fresh processes, 1 to N (default N, at most 20)",
+    {"--processes", "P", "over P fresh processes, 1 to N (default N, up to 20)",
      [](Settings& o, std::string_view v) { return read_count(v, 1, o.measure.processes); }},
     {"--jobs", "N", "one worker alone, then N at once, one per CPU, or 'all'",
      [](Settings& o, std::string_view v) { return read_jobs(v, o.measure.jobs); }},

@@ -58,7 +58,14 @@ std::string right_aligned(const std::string& text, std::size_t width) {
 }
 
 std::string interval_text(const stats::RatioInterval& ratio) {
-  return "(" + fixed_decimals(ratio.low, 2) + " to " + fixed_decimals(ratio.high, 2) + ")";
+  // Appended piece by piece: g++ 12 at -O3 warns falsely of an overlap in
+  // a literal + a temporary.
+  std::string text = "(";
+  text += fixed_decimals(ratio.low, 2);
+  text += " to ";
+  text += fixed_decimals(ratio.high, 2);
+  text += ")";
+  return text;
 }
 
 std::string verdict_name(const ComparedResult& row) {

@@ -412,6 +412,7 @@ struct ScriptedPrograms {
   std::vector<std::string> calls;  // "PROGRAM ARGUMENTS..."
   std::string not_ferrowick;       // a program that answers --version otherwise
   std::string failing;             // a program whose second measuring process is killed
+  std::string slow;                // a program whose runs take twice as long
   int measured = 0;
 
   ProgramOutcome operator()(const std::string& program, const std::vector<std::string>& arguments) {
@@ -427,7 +428,8 @@ struct ScriptedPrograms {
     const int runs = std::stoi(arguments.at(3));
     std::vector<std::int64_t> times;
     times.reserve(static_cast<std::size_t>(runs));
-    for (int r = 0; r < runs; ++r) times.push_back(90'000'000 + measured * 1'000 + r);
+    for (int r = 0; r < runs; ++r)
+      times.push_back((90'000'000 + measured * 1'000 + r) * (program == slow ? 2 : 1));
     return {true, 0, 0, report({times}).dump(), "", ""};
   }
 };
@@ -461,6 +463,17 @@ TEST_F(Compare, RunMeasuresTheProgramsInTurnOneProcessEachAndComparesThem) {
     EXPECT_EQ(row["runs"], 7);
     EXPECT_EQ(row["processes"], 3);
   }
+}
+
+TEST_F(Compare, RunTakesTheGateToo) {
+  ScriptedPrograms programs;
+  programs.slow = "./b";
+  EXPECT_EQ(run({"--run", "--processes", "3", "--runs", "3", "--fail-if-slower", "50", "./a", "./b"},
+                std::ref(programs)),
+            3)
+      << fake.error_output;
+  EXPECT_NE(fake.output.find("failed, slower than that with confidence: ./b"), std::string::npos)
+      << fake.output;
 }
 
 TEST_F(Compare, RunRefusesAProgramThatIsNotFerrowickAndReportsOneThatFails) {

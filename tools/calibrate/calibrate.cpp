@@ -20,7 +20,6 @@ namespace {
 
 using ferrowick::stats::calibrate_cell;
 using ferrowick::stats::CellRates;
-using ferrowick::stats::Judgement;
 using ferrowick::stats::Method;
 using ferrowick::stats::Noise;
 using ferrowick::stats::ProcessRuns;
