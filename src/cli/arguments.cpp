@@ -120,7 +120,7 @@ constexpr std::array<OptionRow, 7> compare_options = {{
      [](Settings& o, std::string_view) { return set_flag(o.compare.json); }},
     {"--run", "", "measure the programs named instead of reading results",
      [](Settings& o, std::string_view) { return set_flag(o.compare.run); }},
-    {"--processes", "P", "with --run: P processes of each program (default 20)",
+    {"--processes", "P", "with --run: P processes of each (default N, up to 20)",
      [](Settings& o, std::string_view v) { return read_given_count(v, 1, o.compare.processes); }},
     {"--runs", "N", "with --run: N timed runs of each (default 3 a process)",
      [](Settings& o, std::string_view v) { return read_given_count(v, 1, o.compare.runs); }},

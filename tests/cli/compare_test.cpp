@@ -465,6 +465,25 @@ TEST_F(Compare, RunMeasuresTheProgramsInTurnOneProcessEachAndComparesThem) {
   }
 }
 
+TEST_F(Compare, RunWithRunsAloneGivesEachRunItsOwnProcessUpTo20) {
+  struct Case {
+    std::string runs;
+    int processes;
+  };
+  for (const Case& c : {Case{"4", 4}, Case{"45", 20}}) {
+    SCOPED_TRACE(c.runs);
+    fake = FakePlatform();
+    ScriptedPrograms programs;
+    ASSERT_EQ(run({"--run", "--runs", c.runs, "--json", "./a", "./b"}, std::ref(programs)), 0)
+        << fake.error_output;
+    EXPECT_EQ(programs.measured, 2 * c.processes);
+    for (const Json& row : Json::parse(fake.output)["results"]) {
+      EXPECT_EQ(row["processes"], c.processes);
+      EXPECT_EQ(row["runs"], std::stoi(c.runs));
+    }
+  }
+}
+
 TEST_F(Compare, RunTakesTheGateToo) {
   ScriptedPrograms programs;
   programs.slow = "./b";

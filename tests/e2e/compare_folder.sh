@@ -36,6 +36,27 @@ for row in rows:
     assert row["verdict"] in ("base", "faster", "slower", "no significant difference"), row
 PY
 
+# --- the gate: status 3 for a result surely slower than allowed ----------------
+# A copy of alpha ten times as slow, so the verdict does not hang on live noise.
+python3 - "$WORK/results/alpha.json" "$WORK/slow.json" <<'PY' || fail "could not make the slow copy"
+import json, sys
+report = json.load(open(sys.argv[1]))
+for run in report["runs"]:
+    run["nanoseconds"] *= 10
+json.dump(report, open(sys.argv[2], "w"))
+PY
+gate() {  # EXPECTED-STATUS ARGUMENT...
+  local want=$1 status=0
+  shift
+  "$BIN" compare "$@" < /dev/null > "$WORK/out" 2> "$WORK/err" || status=$?
+  [ "$status" = "$want" ] && [ ! -s "$WORK/err" ] || fail "compare $*: status $status, '$(cat "$WORK/err")'"
+}
+gate 3 --fail-if-slower 50 "$WORK/results/alpha.json" "$WORK/slow.json"
+grep -q "^--fail-if-slower 50%: failed, slower than that with confidence: $WORK/slow.json$" "$WORK/out" ||
+  fail "no failed gate line: $(cat "$WORK/out")"
+gate 0 --fail-if-slower=0 "$WORK/results/alpha.json" "$WORK/results/alpha.json"
+grep -q "^--fail-if-slower 0%: passed" "$WORK/out" || fail "no passed gate line: $(cat "$WORK/out")"
+
 # --- a report cut short: refused by name and place, nothing else written -------
 head -c 100 "$WORK/results/beta.json" > "$WORK/results/delta.json"
 status=0
