@@ -477,7 +477,8 @@ TEST_F(Compare, RunWithRunsAloneGivesEachRunItsOwnProcessUpTo20) {
     ASSERT_EQ(run({"--run", "--runs", c.runs, "--json", "./a", "./b"}, std::ref(programs)), 0)
         << fake.error_output;
     EXPECT_EQ(programs.measured, 2 * c.processes);
-    for (const Json& row : Json::parse(fake.output)["results"]) {
+    const Json comparison = Json::parse(fake.output);
+    for (const Json& row : comparison["results"]) {
       EXPECT_EQ(row["processes"], c.processes);
       EXPECT_EQ(row["runs"], std::stoi(c.runs));
     }
