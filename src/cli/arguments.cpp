@@ -65,6 +65,22 @@ std::optional<std::string> read_given_count(std::string_view text, int lowest, s
   return std::nullopt;
 }
 
+// --fail-if-slower: a percent, whole or with decimals, from 0 to 1000.
+std::optional<std::string> read_percent(std::string_view text, std::optional<double>& target) {
+  constexpr double most = 1000;
+  const std::string range = " (a number from 0 to 1000, such as 5 or 2.5)";
+  if (text.empty()) return "no number" + range;
+  if (text.front() == '-') return "negative" + range;
+  if (text.front() < '0' || text.front() > '9') return "not a number" + range;
+  double value = 0;
+  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+  if (error == std::errc::result_out_of_range || (error == std::errc() && value > most))
+    return "too large" + range;
+  if (error != std::errc() || end != text.data() + text.size()) return "text after the number" + range;
+  target = value;
+  return std::nullopt;
+}
+
 std::optional<std::string> set_flag(bool& flag) {
   flag = true;
   return std::nullopt;
@@ -75,7 +91,7 @@ constexpr std::array<OptionRow, 13> options = {{
      [](Settings& o, std::string_view v) { return read_count(v, 1, o.measure.runs); }},
     {"--warmup", "K", "K untimed runs first, 0 to 10000 (default 0)",
      [](Settings& o, std::string_view v) { return read_count(v, 0, o.measure.warmup_runs); }},
-    {"--processes", "P", "the runs over P fresh processes (default runs/2, 1-20)",
+    {"--processes", "P", "over P fresh processes, 1 to N (default N, up to 20)",
      [](Settings& o, std::string_view v) { return read_count(v, 1, o.measure.processes); }},
     {"--jobs", "N", "one worker alone, then N at once, one per CPU, or 'all'",
      [](Settings& o, std::string_view v) { return read_jobs(v, o.measure.jobs); }},
@@ -101,19 +117,21 @@ constexpr std::array<OptionRow, 13> options = {{
     {"--jobs-worker", "", "", [](Settings& o, std::string_view) { return set_flag(o.measure.worker); }},
 }};
 
-constexpr std::array<OptionRow, 7> compare_options = {{
+constexpr std::array<OptionRow, 8> compare_options = {{
     {"--json", "", "the comparison as one JSON object",
      [](Settings& o, std::string_view) { return set_flag(o.compare.json); }},
     {"--export-html", "FILE", "also the comparison as an HTML page into FILE",
      [](Settings& o, std::string_view v) { return file_name(v, o.compare.export_html); }},
     {"--run", "", "measure the programs named instead of reading results",
      [](Settings& o, std::string_view) { return set_flag(o.compare.run); }},
-    {"--processes", "P", "with --run: P processes of each program (default 20)",
+    {"--processes", "P", "with --run: P processes of each (default N, up to 20)",
      [](Settings& o, std::string_view v) { return read_given_count(v, 1, o.compare.processes); }},
     {"--runs", "N", "with --run: N timed runs of each (default 3 a process)",
      [](Settings& o, std::string_view v) { return read_given_count(v, 1, o.compare.runs); }},
     {"--warmup", "K", "with --run: K untimed runs in each process (default 1)",
      [](Settings& o, std::string_view v) { return read_given_count(v, 0, o.compare.warmup); }},
+    {"--fail-if-slower", "PERCENT", "status 3 if a result is surely over PERCENT% slower",
+     [](Settings& o, std::string_view v) { return read_percent(v, o.compare.fail_if_slower); }},
     {"--help", "", "this text", nullptr, Action::Help},
 }};
 

@@ -13,20 +13,23 @@ constexpr std::string_view usage_head =
     "Usage: ferrowick compare [--json] [--export-html FILE] BASE.json OTHER.json...\n"
     "       ferrowick compare --run [--processes P] [--runs N] [--warmup K] [--json]\n"
     "                         [--export-html FILE] PROGRAM_A PROGRAM_B...\n"
+    "       (either form also takes --fail-if-slower PERCENT)\n"
     "\n"
     "Compares saved results (the reports of 'ferrowick --json') with the first,\n"
     "the base: for each, how many times as fast it is as the base, with a 95%\n"
-    "interval from a bootstrap of its processes and their runs, and whether the\n"
-    "difference is real. With --run, measures the named Ferrowick programs here,\n"
-    "one fresh process of each in turn (A B A B ...), and compares those.\n"
+    "interval (Welch's t on the logarithms of its processes' medians), and whether\n"
+    "the difference is real (a result needs 2 processes for that). With --run,\n"
+    "measures the named Ferrowick programs here, one fresh process of each in\n"
+    "turn (A B A B ...), and compares those.\n"
     "\n"
     "Options:\n";
 
 constexpr std::string_view usage_tail =
     "\n"
     "Exit status: 0 when done, 1 when the HTML page could not be written, 2 for a\n"
-    "bad argument or results that cannot be compared, 255 when a measured program\n"
-    "fails.\n";
+    "bad argument or results that cannot be compared, 3 when --fail-if-slower\n"
+    "finds a result slower than allowed (its whole interval beyond PERCENT), 255\n"
+    "when a measured program fails.\n";
 
 // What the options say together, beyond each alone; nothing when it stands.
 std::optional<std::string> refusal_of(const CompareOptions& options) {

@@ -9,6 +9,7 @@
 #include "report/comparison.h"
 #include "report/result_file.h"
 #include "report/terminal_text.h"
+#include "stats/ratio_interval.h"
 
 namespace ferrowick::cli {
 namespace {
@@ -49,7 +50,9 @@ void check_is_ferrowick(const std::string& program, const RunProgram& run_progra
 std::vector<SavedResult> measure_in_turn(platform::Platform& platform, const CompareOptions& options,
                                          const RunProgram& run_program) {
   for (const std::string& program : options.inputs) check_is_ferrowick(program, run_program);
-  const int processes = options.processes.value_or(default_turns);
+  // Runs given alone are spread as the measuring mode spreads them.
+  const int processes =
+      options.processes.value_or(options.runs ? stats::recommended_processes(*options.runs) : default_turns);
   const int runs = options.runs.value_or(processes * default_runs_per_process);
   const int warmup = options.warmup.value_or(default_warmup);
   if (runs < processes)
@@ -156,8 +159,10 @@ int compare(platform::Platform& platform, const CompareOptions& options, const R
       for (std::size_t j = 0; j < i; ++j) earlier += options.inputs[j] == options.inputs[i] ? 1 : 0;
       if (earlier > 0) results[i].name += " (" + std::to_string(earlier + 1) + ")";
     }
-    const Comparison comparison = compare_results(results);
+    const Comparison comparison = compare_results(results, options.fail_if_slower);
     status = write_report(platform, targets, &comparison);
+    // A report that could not be written says more than the gate.
+    if (status == success_status && comparison.gate_failed()) status = slower_status;
   } catch (const ResultFault& fault) {
     platform.write_error_output("ferrowick: " + fault.message + "\n");
     return finish(platform, usage_status);

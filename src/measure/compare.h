@@ -33,12 +33,14 @@ struct CompareOptions {
   std::optional<int> processes;
   std::optional<int> runs;
   std::optional<int> warmup;
-  std::vector<std::string> inputs;  // files, or programs with --run; the base first
+  std::optional<double> fail_if_slower;  // percent
+  std::vector<std::string> inputs;       // files, or programs with --run; the base first
 };
 
 // Writes the comparison on standard output, or one line on standard error
 // (status 2 for a result that cannot be compared, 255 when a measured
-// program fails), and ends the process through platform.exit_process.
+// program fails), and ends the process through platform.exit_process: with
+// status 3 when fail_if_slower is given and a result is slower than that.
 // run_program runs the programs of --run; empty means the platform's own way.
 int compare(platform::Platform& platform, const CompareOptions& options, const RunProgram& run_program = {});
 

@@ -1,9 +1,10 @@
 // What a measuring run was asked to do, as every mode reads it.
 #pragma once
 
-#include <algorithm>
 #include <optional>
 #include <string>
+
+#include "stats/ratio_interval.h"
 
 namespace ferrowick::cli {
 
@@ -14,11 +15,11 @@ inline constexpr int default_runs = 10;
 inline constexpr int max_jobs = 4096;
 inline constexpr int no_jobs = 0;    // one process, no workers
 inline constexpr int all_jobs = -1;  // --jobs all
-// Unless --processes says, the runs are spread over one fresh process per two
-// runs, at most this many (measured: the median of 20 runs varied 18% from
-// one series to the next in one process, 3% in 5 and 1.5% in 10).
-inline constexpr int max_default_processes = 20;
-inline constexpr int default_processes(int runs) { return std::clamp(runs / 2, 1, max_default_processes); }
+// Unless --processes says, each run has a fresh process of its own, up to 20
+// processes that then share the runs: the process carries the largest noise,
+// so a comparison's interval is narrowest with the most processes, and
+// compare needs at least two per result.
+inline constexpr int default_processes(int runs) { return stats::recommended_processes(runs); }
 
 struct MeasureOptions {
   int runs = default_runs;

@@ -9,6 +9,11 @@
 #include "version.h"
 
 namespace ferrowick::cli {
+
+std::string method_note() {
+  return "95% intervals: Welch's t on the logarithms of the process medians (" +
+         std::to_string(stats::minimum_processes) + " processes needed per result)";
+}
 namespace {
 
 using Json = nlohmann::ordered_json;
@@ -57,23 +62,79 @@ std::string right_aligned(const std::string& text, std::size_t width) {
   return std::string(width > text.size() ? width - text.size() : 0, ' ') + text;
 }
 
+std::string interval_text(const stats::RatioInterval& ratio) {
+  // Appended piece by piece: g++ 12 at -O3 warns falsely of an overlap in
+  // a literal + a temporary.
+  std::string text = "(";
+  text += fixed_decimals(ratio.low, 2);
+  text += " to ";
+  text += fixed_decimals(ratio.high, 2);
+  text += ")";
+  return text;
+}
+
 std::string verdict_name(const ComparedResult& row) {
   if (row.base) return "base";
-  switch (verdict_of(row.ratio)) {
-    case Verdict::Faster: return "faster";
-    case Verdict::Slower: return "slower";
-    case Verdict::NoSignificantDifference: break;
+  switch (row.ratio.verdict) {
+    case stats::RatioVerdict::faster: return "faster";
+    case stats::RatioVerdict::slower: return "slower";
+    case stats::RatioVerdict::too_few_processes: return "too_few_processes";
+    case stats::RatioVerdict::no_significant_difference: break;
   }
   return "no significant difference";
 }
 
+// The base has no interval against itself, nor a result with too few
+// processes.
+bool has_interval(const ComparedResult& row) {
+  return !row.base && row.ratio.verdict != stats::RatioVerdict::too_few_processes;
+}
+
 std::string against_base(const ComparedResult& row) { return row.base ? "base" : verdict_text(row.ratio); }
+
+// The median of all runs together, by selection in one buffer reused for
+// every result: the mean of the two middle ones for an even count.
+double pooled_median(const stats::ProcessRuns& processes, std::vector<std::int64_t>& buffer) {
+  buffer.clear();
+  for (const auto& runs : processes) buffer.insert(buffer.end(), runs.begin(), runs.end());
+  const auto middle = buffer.begin() + static_cast<std::ptrdiff_t>(buffer.size() / 2);
+  std::nth_element(buffer.begin(), middle, buffer.end());
+  const auto upper = static_cast<double>(*middle);
+  if (buffer.size() % 2 != 0) return upper;
+  return (static_cast<double>(*std::max_element(buffer.begin(), middle)) + upper) / 2;
+}
+
+std::string percent_text(double percent) {
+  // As given: a whole number without decimals, else as few as it needs.
+  std::string text = fixed_decimals(percent, 6);
+  while (text.ends_with('0')) text.pop_back();
+  if (text.ends_with('.')) text.pop_back();
+  return text + "%";
+}
 
 }  // namespace
 
-Comparison compare_results(std::span<const SavedResult> results, int resamples) {
+std::string verdict_text(const stats::RatioInterval& ratio) {
+  switch (ratio.verdict) {
+    case stats::RatioVerdict::faster:
+      return fixed_decimals(ratio.ratio, 2) + " times as fast " + interval_text(ratio);
+    case stats::RatioVerdict::slower:
+      return fixed_decimals(ratio.ratio, 2) + " times as fast " + interval_text(ratio) + ", slower";
+    case stats::RatioVerdict::too_few_processes:
+      return "too few processes to tell: " + std::to_string(ratio.processes_needed) + " needed per result";
+    case stats::RatioVerdict::no_significant_difference: break;
+  }
+  return "no significant difference: " + fixed_decimals(ratio.ratio, 2) + " " + interval_text(ratio);
+}
+
+bool Comparison::gate_failed() const {
+  return std::any_of(rows.begin(), rows.end(),
+                     [](const ComparedResult& row) { return row.slower_than_allowed; });
+}
+
+Comparison compare_results(std::span<const SavedResult> results, std::optional<double> fail_if_slower) {
   Comparison comparison;
-  comparison.resamples = resamples;
+  comparison.fail_if_slower = fail_if_slower;
   if (results.empty()) return comparison;
   const SavedResult& base = results.front();
   for (const SavedResult& other : results.subspan(1)) {
@@ -87,13 +148,12 @@ Comparison compare_results(std::span<const SavedResult> results, int resamples) 
                         ": results are compared only with results of as many jobs"};
   }
 
-  std::vector<std::vector<double>> resampled;
+  std::vector<std::int64_t> buffer;
   for (std::size_t i = 0; i < results.size(); ++i) {
-    resampled.push_back(bootstrap_medians(results[i].groups, resamples, i));
-    ComparedResult row{&results[i], i == 0, pooled_median(results[i].groups) / 1e9, {}};
+    ComparedResult row{&results[i], i == 0, pooled_median(results[i].groups, buffer) / 1e9, {}, false};
     if (i > 0) {
-      row.ratio = speed_ratio(comparison.rows.front().median_seconds, resampled.front(), row.median_seconds,
-                              resampled.back());
+      row.ratio = stats::compare_processes(base.groups, results[i].groups);
+      row.slower_than_allowed = fail_if_slower && stats::slower_beyond(row.ratio, *fail_if_slower);
     }
     comparison.rows.push_back(row);
   }
@@ -106,9 +166,11 @@ Comparison compare_results(std::span<const SavedResult> results, int resamples) 
       comparison.notes.push_back(result.name + " was cut short: it has " + std::to_string(result.runs) +
                                  " runs, fewer than asked for");
     const std::size_t groups = result.groups.size();
-    if (groups == 1) {
-      comparison.notes.push_back(result.name +
-                                 " ran in one process, so its interval holds only for that process");
+    if (groups < static_cast<std::size_t>(stats::minimum_processes)) {
+      comparison.notes.push_back(
+          result.name + " ran in " + plural(groups, "process", "processes") +
+          ", too few to be compared: each result needs " + std::to_string(stats::minimum_processes) +
+          " (the process carries the largest noise; measure with --processes 2 or more)");
     } else if (groups != base.groups.size()) {
       comparison.notes.push_back(result.name + " ran in " + std::to_string(groups) +
                                  " processes, the base in " + std::to_string(base.groups.size()) +
@@ -136,8 +198,7 @@ std::string comparison_text(const Comparison& comparison) {
   std::string out = "ferrowick " + std::string(program_version) + ": " +
                     std::to_string(comparison.rows.size()) + " results against the base " +
                     printable(base->result->name) + "\n";
-  out += "95% intervals: " + std::to_string(comparison.resamples) +
-         " bootstrap resamples of the processes, then of the runs in them\n\n";
+  out += method_note() + "\n\n";
   const auto line = [&](const std::string& mark, const std::string& name, const std::string& label,
                         const std::string& median, const std::string& runs, const std::string& processes,
                         const std::string& verdict) {
@@ -152,6 +213,16 @@ std::string comparison_text(const Comparison& comparison) {
     line(row.base ? "* " : "  ", printable(result.name), result.label ? printable(*result.label) : "",
          four_digits(row.median_seconds) + " s", std::to_string(result.runs),
          std::to_string(result.groups.size()), against_base(row));
+  }
+  if (comparison.fail_if_slower) {
+    std::string failed;
+    for (const ComparedResult& row : comparison.rows) {
+      if (row.slower_than_allowed) failed += (failed.empty() ? "" : ", ") + printable(row.result->name);
+    }
+    out += "\n--fail-if-slower " + percent_text(*comparison.fail_if_slower) + ": " +
+           (failed.empty() ? "passed, no result is slower than that with confidence"
+                           : "failed, slower than that with confidence: " + failed) +
+           "\n";
   }
   if (!comparison.differences.empty()) {
     out += "\nWhere the results differ:\n";
@@ -186,10 +257,13 @@ std::string comparison_csv(const Comparison& comparison) {
   std::string out = "name,label,base,median_seconds,runs,processes,ratio,low,high\n";
   for (const ComparedResult& row : comparison.rows) {
     const SavedResult& result = *row.result;
+    // Without an interval its bounds are left empty.
+    const bool interval = has_interval(row);
     out += field(result.name) + "," + field(result.label.value_or("")) + "," + (row.base ? "1" : "0") + "," +
            fixed_decimals(row.median_seconds, 9) + "," + std::to_string(result.runs) + "," +
            std::to_string(result.groups.size()) + "," + fixed_decimals(row.ratio.ratio, 4) + "," +
-           fixed_decimals(row.ratio.low, 4) + "," + fixed_decimals(row.ratio.high, 4) + "\n";
+           (interval ? fixed_decimals(row.ratio.low, 4) : "") + "," +
+           (interval ? fixed_decimals(row.ratio.high, 4) : "") + "\n";
   }
   return out;
 }
@@ -219,9 +293,18 @@ std::string comparison_json(const Comparison& comparison) {
   out["program"] = "ferrowick";
   out["version"] = program_version;
   out["type"] = "comparison";
-  out["confidence"] = confidence_level;
-  out["method"] = "bootstrap of the processes, then of the runs within them";
-  out["resamples"] = comparison.resamples;
+  out["confidence"] = stats::ratio_confidence;
+  out["method"] = stats::ratio_method;
+  out["minimum_processes"] = stats::minimum_processes;
+  Json gate;  // null without --fail-if-slower
+  if (comparison.fail_if_slower) {
+    Json failed = Json::array();
+    for (const ComparedResult& row : comparison.rows) {
+      if (row.slower_than_allowed) failed.push_back(row.result->name);
+    }
+    gate = Json{{"percent", *comparison.fail_if_slower}, {"failed", std::move(failed)}};
+  }
+  out["fail_if_slower"] = std::move(gate);
   Json rows = Json::array();
   for (const ComparedResult& row : comparison.rows) {
     const SavedResult& result = *row.result;
@@ -235,10 +318,14 @@ std::string comparison_json(const Comparison& comparison) {
     entry["processes"] = result.groups.size();
     entry["jobs"] = result.jobs;
     entry["workload"] = result.workload;
+    const bool interval = has_interval(row);
     entry["ratio"] = row.ratio.ratio;
-    entry["ratio_low"] = row.base ? Json() : Json(row.ratio.low);
-    entry["ratio_high"] = row.base ? Json() : Json(row.ratio.high);
+    entry["ratio_low"] = interval ? Json(row.ratio.low) : Json();
+    entry["ratio_high"] = interval ? Json(row.ratio.high) : Json();
+    entry["degrees_of_freedom"] = interval ? Json(row.ratio.degrees_of_freedom) : Json();
     entry["verdict"] = verdict_name(row);
+    entry["processes_needed"] = row.ratio.processes_needed > 0 ? Json(row.ratio.processes_needed) : Json();
+    entry["slower_than_allowed"] = row.slower_than_allowed;
     entry["text"] = against_base(row);
     rows.push_back(std::move(entry));
   }

@@ -1,6 +1,7 @@
 // A comparison of saved results against the first (the base): the table
-// sorted by median, the verdicts, and where the results' build and system
-// facts differ. Pure: results in, text or JSON out.
+// sorted by median, the verdicts with their intervals, the gate, and where
+// the results' build and system facts differ. Pure: results in, text or JSON
+// out.
 #pragma once
 
 #include <optional>
@@ -9,15 +10,18 @@
 #include <vector>
 
 #include "report/result_file.h"
-#include "stats/comparison_statistics.h"
+#include "stats/ratio_interval.h"
 
 namespace ferrowick::cli {
 
 struct ComparedResult {
   const SavedResult* result = nullptr;
   bool base = false;
-  double median_seconds = 0;
-  SpeedRatio ratio;  // against the base; 1 to 1 for the base itself
+  double median_seconds = 0;  // of all its runs together
+  // Against the base; for the base itself the ratio is 1 and there is no
+  // verdict.
+  stats::RatioInterval ratio;
+  bool slower_than_allowed = false;  // beyond the gate's threshold, with confidence
 };
 
 // One build or system fact ("build.compiler") whose value is not the same in
@@ -32,16 +36,29 @@ struct FactDifference {
   std::vector<Value> values;
 };
 
+// How the intervals were made, in one sentence without a line end.
+std::string method_note();
+
 struct Comparison {
   std::vector<ComparedResult> rows;  // by median, fastest first; ties in the order given
   std::vector<FactDifference> differences;
   std::vector<std::string> notes;  // one sentence each, no line end
-  int resamples = default_resamples;
+  // --fail-if-slower: the percent a result may be slower than the base.
+  std::optional<double> fail_if_slower;
+  bool gate_failed() const;
 };
 
 // The first result is the base. Throws ResultFault naming the file when a
 // result did other work than the base or ran with another number of jobs.
-Comparison compare_results(std::span<const SavedResult> results, int resamples = default_resamples);
+// With fail_if_slower, marks each result that is slower than the base by
+// more than that percent with confidence (its whole interval beyond it).
+Comparison compare_results(std::span<const SavedResult> results,
+                           std::optional<double> fail_if_slower = std::nullopt);
+
+// The row's words against the base: "1.12 times as fast (1.09 to 1.15)",
+// "0.94 times as fast (0.91 to 0.97), slower", "no significant difference:
+// 0.99 (0.96 to 1.03)", "too few processes to tell: 2 needed per result".
+std::string verdict_text(const stats::RatioInterval& ratio);
 
 std::string comparison_text(const Comparison& comparison);
 std::string comparison_json(const Comparison& comparison);

@@ -4,6 +4,7 @@
 #include <nlohmann/json.hpp>
 
 #include "report/report_metadata.h"
+#include "stats/ratio_interval.h"
 #include "stats/histogram.h"
 #include "stats/statistics.h"
 #include "version.h"
@@ -104,13 +105,17 @@ struct ComparedFigures {
 
 ComparedFigures compared_figures(const ComparedResult& row) {
   if (row.base) return {1, 1, 1, "base"};
+  const stats::RatioInterval& r = row.ratio;
   std::string verdict = "no significant difference";
-  switch (verdict_of(row.ratio)) {
-    case Verdict::Faster: verdict = "faster"; break;
-    case Verdict::Slower: verdict = "slower"; break;
-    case Verdict::NoSignificantDifference: break;
+  switch (r.verdict) {
+    case stats::RatioVerdict::faster: verdict = "faster"; break;
+    case stats::RatioVerdict::slower: verdict = "slower"; break;
+    case stats::RatioVerdict::no_significant_difference: break;
+    // No interval to draw: the estimate alone, as a mark without width.
+    case stats::RatioVerdict::too_few_processes: return {r.ratio, r.ratio, r.ratio, "too few processes"};
   }
-  return {row.ratio.ratio, row.ratio.low, row.ratio.high, verdict};
+  if (row.slower_than_allowed) verdict += ", beyond the gate";
+  return {r.ratio, r.low, r.high, verdict};
 }
 
 // A fact's value as JSON text shown plainly: strings without their quotes;
@@ -183,6 +188,7 @@ report::HtmlJobs html_jobs(const JobsReport& report) {
 
 report::HtmlComparison html_comparison(const Comparison& comparison) {
   report::HtmlComparison page;
+  if (comparison.fail_if_slower) page.gate_threshold = stats::slower_threshold(*comparison.fail_if_slower);
   const auto base = std::find_if(comparison.rows.begin(), comparison.rows.end(),
                                  [](const ComparedResult& row) { return row.base; });
   page.title = "ferrowick " + std::string(program_version) + ": " +
@@ -213,8 +219,7 @@ report::HtmlComparison html_comparison(const Comparison& comparison) {
     page.differences.push_back(std::move(shown));
   }
   page.notes = comparison.notes;
-  page.notes.push_back("95% intervals: " + std::to_string(comparison.resamples) +
-                       " bootstrap resamples of the processes, then of the runs in them.");
+  page.notes.push_back(method_note() + ".");
   return page;
 }
 

@@ -8,6 +8,7 @@
 
 #include "console/text_console.h"
 #include "report/terminal_text.h"
+#include "stats/ratio_interval.h"
 #include "stats/statistics.h"
 #include "version.h"
 
@@ -114,6 +115,10 @@ std::string text_report(const MeasurementReport& report, const HistogramStyle& s
   if (spread_out)
     row("Processes:",
         std::to_string(report.processes) + "; " + process_spread_text(process_spread(report.records)));
+  if (report.processes < stats::minimum_processes)
+    row("Processes:", std::to_string(report.processes) + ", too few to compare: compare needs " +
+                          std::to_string(stats::minimum_processes) + " per result (--processes " +
+                          std::to_string(stats::minimum_processes) + " or more)");
   const std::vector<std::string> other = runs_with_other_work(report.records);
   if (other.empty()) {
     row("Workload:", "identical in every run (" + report.records.front().workload + ")");

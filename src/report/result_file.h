@@ -10,7 +10,7 @@
 
 #include "platform/platform.h"
 #include "report/records.h"
-#include "stats/comparison_statistics.h"
+#include "stats/ratio_interval.h"
 
 namespace ferrowick::cli {
 
@@ -23,7 +23,7 @@ struct SavedResult {
   int jobs = 1;       // absent in reports written before workers existed: one
   int processes = 1;  // the same for processes
   std::string workload;
-  ProcessGroups groups;  // by the runs' "process" number, in ascending order
+  stats::ProcessRuns groups;  // by the runs' "process" number, in ascending order
   int runs = 0;
   bool interrupted = false;  // Ctrl-C or a signal cut the series short
   // The report's "build" and "system" objects, member by member in the

@@ -10,14 +10,15 @@
 namespace ferrowick::stats {
 namespace {
 
-// The median of positive run times, the mean of the two middle ones for an
-// even count.
-double median_of(std::vector<std::int64_t> runs) {
-  const auto middle = runs.begin() + static_cast<std::ptrdiff_t>(runs.size() / 2);
-  std::nth_element(runs.begin(), middle, runs.end());
+// The median of run times, the mean of the two middle ones for an even
+// count: a selection in `buffer`, which every process of a result reuses.
+double median_of(const std::vector<std::int64_t>& runs, std::vector<std::int64_t>& buffer) {
+  buffer.assign(runs.begin(), runs.end());
+  const auto middle = buffer.begin() + static_cast<std::ptrdiff_t>(buffer.size() / 2);
+  std::nth_element(buffer.begin(), middle, buffer.end());
   const auto upper = static_cast<double>(*middle);
-  if (runs.size() % 2 != 0) return upper;
-  return (static_cast<double>(*std::max_element(runs.begin(), middle)) + upper) / 2;
+  if (buffer.size() % 2 != 0) return upper;
+  return (static_cast<double>(*std::max_element(buffer.begin(), middle)) + upper) / 2;
 }
 
 struct Side {
@@ -28,11 +29,12 @@ struct Side {
 
 Side summarise(const ProcessRuns& processes) {
   std::vector<double> logs;
+  std::vector<std::int64_t> buffer;
   for (const auto& runs : processes) {
     if (runs.empty()) continue;
     if (*std::min_element(runs.begin(), runs.end()) <= 0)
       throw std::invalid_argument("compare_processes: a run time is not positive");
-    logs.push_back(exact_log(median_of(runs)));
+    logs.push_back(exact_log(median_of(runs, buffer)));
   }
   Side side;
   side.count = static_cast<int>(logs.size());
@@ -99,6 +101,8 @@ RatioInterval compare_processes(const ProcessRuns& base, const ProcessRuns& othe
     result.verdict = RatioVerdict::no_significant_difference;
   return result;
 }
+
+double slower_threshold(double percent) { return 100 / (100 + percent); }
 
 bool slower_beyond(const RatioInterval& interval, double percent) {
   if (interval.verdict == RatioVerdict::too_few_processes) return false;

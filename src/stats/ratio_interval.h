@@ -73,4 +73,7 @@ constexpr int recommended_processes(int runs) {
 // at the favourable end of the interval. Never true without an interval.
 bool slower_beyond(const RatioInterval& interval, double percent);
 
+// The ratio below which a whole interval fails that gate: 100 / (100 + percent).
+double slower_threshold(double percent);
+
 }  // namespace ferrowick::stats

@@ -171,21 +171,21 @@ TEST(CommandLine, ReadsTheMeasuringOptions) {
       {{"--"}, default_runs, 0, false},
       {{"--export-csv", "--runs"}, default_runs, 0, false, "--runs"},
       {{"--export-c=a=b.csv"}, default_runs, 0, false, "a=b.csv"},
-      // By default one process per two runs, at least one, at most 20.
-      {{"--runs", "20"}, 20, 0, false, {}, 10},
+      // By default one process per run, at most 20.
+      {{"--runs", "21"}, 21, 0, false, {}, 20},
+      {{"--runs", "20"}, 20, 0, false, {}, 20},
       {{"--runs=1"}, 1, 0, false, {}, 1},
-      {{"--runs", "3"}, 3, 0, false, {}, 1},
-      {{"--runs", "7"}, 7, 0, false, {}, 3},
+      {{"--runs", "3"}, 3, 0, false, {}, 3},
       {{"--runs", "10000"}, 10000, 0, false, {}, 20},
-      {{"--json"}, default_runs, 0, true, {}, 5},
+      {{"--json"}, default_runs, 0, true, {}, 10},
       {{"--processes", "1"}, default_runs, 0, false, {}, 1},
       {{"--processes=6", "--runs", "6"}, 6, 0, false, {}, 6},
       {{"--p", "3", "--runs", "7"}, 7, 0, false, {}, 3},
       {{"--jobs", "3"}, default_runs, 0, false, {}, 1, std::nullopt, 3},
       {{"--jobs=all", "--json"}, default_runs, 0, true, {}, 1, std::nullopt, all_jobs},
-      {{"--label", "--json"}, default_runs, 0, false, {}, 5, "--json"},  // any text, even an option's name
-      {{"--label=", "--json"}, default_runs, 0, true, {}, 5, ""},
-      {{"--lab=a=b c"}, default_runs, 0, false, {}, 5, "a=b c"},
+      {{"--label", "--json"}, default_runs, 0, false, {}, 10, "--json"},  // any text, even an option's name
+      {{"--label=", "--json"}, default_runs, 0, true, {}, 10, ""},
+      {{"--lab=a=b c"}, default_runs, 0, false, {}, 10, "a=b c"},
   };
   for (const Case& c : cases) {
     const Command command = parse_arguments(c.arguments);

@@ -6,9 +6,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <limits>
 #include <nlohmann/json.hpp>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "cli/command_line.h"
@@ -147,7 +149,8 @@ TEST_F(Compare, TheTableIsSortedByMedianWithTheBaseMarkedAndTheFactsThatDiffer) 
   EXPECT_TRUE(middle.starts_with("* ")) << middle;
   EXPECT_TRUE(middle.ends_with("  base")) << middle;
   EXPECT_NE(first.find("  2.00 times as fast ("), std::string::npos) << first;
-  EXPECT_TRUE(last.ends_with("  0.80 times as fast (slower)")) << last;
+  EXPECT_NE(last.find("  0.80 times as fast ("), std::string::npos) << last;
+  EXPECT_TRUE(last.ends_with("), slower")) << last;
   EXPECT_NE(
       fake.output.find("  build.compiler: GNU (" + base + ", " + faster + "); Clang (" + slower + ")\n"),
       std::string::npos)
@@ -159,6 +162,125 @@ TEST_F(Compare, TheTableIsSortedByMedianWithTheBaseMarkedAndTheFactsThatDiffer) 
   EXPECT_NE(fake.output.find("\nNote: " + faster + " was cut short: it has 9 runs, fewer than asked for.\n"),
             std::string::npos)
       << fake.output;
+}
+
+// Two decimals, as the rows write the ratio and its bounds.
+std::string two(double value) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%.2f", value);
+  return text;
+}
+
+TEST_F(Compare, EveryRowShowsItsIntervalWhateverTheVerdictAndNoVerdictWithTooFewProcesses) {
+  struct Case {
+    std::string name;
+    std::vector<std::vector<std::int64_t>> base;
+    std::vector<std::vector<std::int64_t>> other;
+    std::string verdict;
+    std::string text;  // with {r}, {l}, {h} for the JSON's ratio, low and high
+  };
+  auto shuffled = steady;  // the same processes in another order, one of them a little slower
+  std::rotate(shuffled.begin(), shuffled.begin() + 1, shuffled.end());
+  shuffled[0][0] += 400'000;
+  const Case cases[] = {
+      {"faster", steady, scaled(0.5), "faster", "{r} times as fast ({l} to {h})"},
+      {"slower", steady, scaled(1.25), "slower", "{r} times as fast ({l} to {h}), slower"},
+      {"same", steady, shuffled, "no significant difference", "no significant difference: {r} ({l} to {h})"},
+      {"one process",
+       steady,
+       {{45'000'000, 45'100'000, 45'200'000}},
+       "too_few_processes",
+       "too few processes to tell: 2 needed per result"},
+      {"one base process",
+       {{90'000'000, 90'100'000}},
+       scaled(0.5),
+       "too_few_processes",
+       "too few processes to tell: 2 needed per result"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    fake = FakePlatform();
+    const std::string base = write("rows_base.json", report(c.base));
+    const std::string other = write("rows_other.json", report(c.other));
+    ASSERT_EQ(run({"--json", base, other}), 0) << fake.error_output;
+    const Json comparison = Json::parse(fake.output);
+    EXPECT_EQ(comparison["method"], "welch-log-process-medians");
+    const auto row = std::find_if(comparison["results"].begin(), comparison["results"].end(),
+                                  [](const Json& r) { return r["base"] == false; });
+    ASSERT_NE(row, comparison["results"].end());
+    EXPECT_EQ((*row)["verdict"], c.verdict);
+    std::string text = c.text;
+    if (c.verdict == "too_few_processes") {
+      EXPECT_EQ((*row)["processes_needed"], 2);
+      EXPECT_TRUE((*row)["ratio_low"].is_null() && (*row)["ratio_high"].is_null());
+      EXPECT_TRUE((*row)["degrees_of_freedom"].is_null());
+    } else {
+      const double ratio = (*row)["ratio"];
+      const double low = (*row)["ratio_low"];
+      const double high = (*row)["ratio_high"];
+      EXPECT_TRUE(low < ratio && ratio < high) << low << " " << ratio << " " << high;
+      EXPECT_GE((*row)["degrees_of_freedom"].get<double>(), 1);
+      EXPECT_TRUE((*row)["processes_needed"].is_null());
+      for (const auto& [key, value] : {std::pair{"{r}", ratio}, {"{l}", low}, {"{h}", high}})
+        text.replace(text.find(key), 3, two(value));
+    }
+    EXPECT_EQ((*row)["text"], text);
+    // The text table's row says the same.
+    fake = FakePlatform();
+    write("rows_base.json", report(c.base));
+    write("rows_other.json", report(c.other));
+    ASSERT_EQ(run({base, other}), 0);
+    EXPECT_NE(fake.output.find("  " + text + "\n"), std::string::npos) << fake.output;
+    if (c.verdict == "too_few_processes") {
+      EXPECT_NE(fake.output.find("too few to be compared: each result needs 2"), std::string::npos)
+          << fake.output;
+    }
+  }
+}
+
+TEST_F(Compare, TheGateFailsWithStatus3OnlyWhenTheWholeIntervalIsBeyondThePercent) {
+  const std::string base = write("gate_base.json", report(steady));
+  const std::string other = write("gate_other.json", report(scaled(1.08)));
+  ASSERT_EQ(run({"--json", base, other}), 0) << fake.error_output;
+  const Json plain = Json::parse(fake.output);
+  EXPECT_TRUE(plain["fail_if_slower"].is_null());
+  // The most the other may be slower by for its interval's upper end to say
+  // it is: base time / other time at that end, as a percent beyond the base.
+  const double high = plain["results"][1]["ratio_high"];
+  ASSERT_LT(high, 1);
+  const double edge = (1 / high - 1) * 100;
+  struct Case {
+    double percent;
+    int status;
+  };
+  for (const Case& c : {Case{edge + 0.01, 0}, Case{edge - 0.01, 3}, Case{0, 3}}) {
+    SCOPED_TRACE(c.percent);
+    char percent[32];
+    std::snprintf(percent, sizeof percent, "%.4f", c.percent);
+    for (const bool json : {true, false}) {
+      fake = FakePlatform();
+      write("gate_base.json", report(steady));
+      write("gate_other.json", report(scaled(1.08)));
+      std::vector<std::string> words = {"--fail-if-slower", percent, base, other};
+      if (json) words.insert(words.begin(), "--json");
+      EXPECT_EQ(run(words), c.status) << fake.error_output;
+      if (!json) {
+        EXPECT_NE(fake.output.find(c.status == 3 ? "failed, slower than that with confidence: " + other
+                                                 : "passed, no result is slower than that with confidence"),
+                  std::string::npos)
+            << fake.output;
+        continue;
+      }
+      const Json gate = Json::parse(fake.output)["fail_if_slower"];
+      EXPECT_DOUBLE_EQ(gate["percent"].get<double>(), std::stod(percent));
+      EXPECT_EQ(gate["failed"], c.status == 3 ? Json::array({other}) : Json::array());
+    }
+  }
+  // Without an interval there is no verdict, and so no failing.
+  fake = FakePlatform();
+  write("gate_base.json", report(steady));
+  const std::string alone = write("gate_alone.json", report({{180'000'000, 181'000'000}}));
+  EXPECT_EQ(run({"--fail-if-slower", "0", base, alone}), 0) << fake.output;
 }
 
 TEST_F(Compare, RefusesWhatCannotBeComparedWithOneLineNamingTheFileAndThePlace) {
@@ -241,6 +363,12 @@ TEST_F(Compare, RefusesBadArguments) {
       {{"--bogus", "a", "b"}, "compare: unknown option '--bogus'"},
       {{"--run", "--processes", "4", "--runs", "3", "a", "b"},
        "compare: --runs 3 is fewer than one run for each of the 4 processes"},
+      {{"--fail-if-slower", "-1", "a", "b"},
+       "compare: --fail-if-slower '-1': negative (a number from 0 to 1000, such as 5 or 2.5)"},
+      {{"--fail-if-slower=5x", "a", "b"},
+       "compare: --fail-if-slower '5x': text after the number (a number from 0 to 1000, such as 5 or 2.5)"},
+      {{"--fail-if-slower", "1001", "a", "b"},
+       "compare: --fail-if-slower '1001': too large (a number from 0 to 1000, such as 5 or 2.5)"},
   };
   const RunProgram ferrowick = [](const std::string&, const std::vector<std::string>&) {
     return ProgramOutcome{true, 0, 0, "ferrowick 1.0.0\n", "", ""};
@@ -284,6 +412,7 @@ struct ScriptedPrograms {
   std::vector<std::string> calls;  // "PROGRAM ARGUMENTS..."
   std::string not_ferrowick;       // a program that answers --version otherwise
   std::string failing;             // a program whose second measuring process is killed
+  std::string slow;                // a program whose runs take twice as long
   int measured = 0;
 
   ProgramOutcome operator()(const std::string& program, const std::vector<std::string>& arguments) {
@@ -299,7 +428,8 @@ struct ScriptedPrograms {
     const int runs = std::stoi(arguments.at(3));
     std::vector<std::int64_t> times;
     times.reserve(static_cast<std::size_t>(runs));
-    for (int r = 0; r < runs; ++r) times.push_back(90'000'000 + measured * 1'000 + r);
+    for (int r = 0; r < runs; ++r)
+      times.push_back((90'000'000 + measured * 1'000 + r) * (program == slow ? 2 : 1));
     return {true, 0, 0, report({times}).dump(), "", ""};
   }
 };
@@ -351,6 +481,37 @@ TEST_F(Compare, TheHtmlPageIsRefusedBeforeAnyProgramRunsAndWrittenBesideTheTable
   EXPECT_TRUE(page.starts_with("<!DOCTYPE html>"));
   EXPECT_NE(page.find("<td class=\"text\">slower</td>"), std::string::npos) << "the verdict in words";
   EXPECT_NE(fake.output.find("Against the base"), std::string::npos) << "the table is still written";
+}
+
+TEST_F(Compare, RunWithRunsAloneGivesEachRunItsOwnProcessUpTo20) {
+  struct Case {
+    std::string runs;
+    int processes;
+  };
+  for (const Case& c : {Case{"4", 4}, Case{"45", 20}}) {
+    SCOPED_TRACE(c.runs);
+    fake = FakePlatform();
+    ScriptedPrograms programs;
+    ASSERT_EQ(run({"--run", "--runs", c.runs, "--json", "./a", "./b"}, std::ref(programs)), 0)
+        << fake.error_output;
+    EXPECT_EQ(programs.measured, 2 * c.processes);
+    const Json comparison = Json::parse(fake.output);
+    for (const Json& row : comparison["results"]) {
+      EXPECT_EQ(row["processes"], c.processes);
+      EXPECT_EQ(row["runs"], std::stoi(c.runs));
+    }
+  }
+}
+
+TEST_F(Compare, RunTakesTheGateToo) {
+  ScriptedPrograms programs;
+  programs.slow = "./b";
+  EXPECT_EQ(run({"--run", "--processes", "3", "--runs", "3", "--fail-if-slower", "50", "./a", "./b"},
+                std::ref(programs)),
+            3)
+      << fake.error_output;
+  EXPECT_NE(fake.output.find("failed, slower than that with confidence: ./b"), std::string::npos)
+      << fake.output;
 }
 
 TEST_F(Compare, RunRefusesAProgramThatIsNotFerrowickAndReportsOneThatFails) {

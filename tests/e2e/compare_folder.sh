@@ -6,7 +6,7 @@ source "$(dirname "$0")/lib/tmux.bash"
 
 mkdir "$WORK/results"
 for host in alpha beta gamma; do
-  "$BIN" --runs 2 --processes 1 --label "$host" --json < /dev/null > "$WORK/results/$host.json" ||
+  "$BIN" --runs 2 --processes 2 --label "$host" --json < /dev/null > "$WORK/results/$host.json" ||
     fail "$host: status $?"
 done
 
@@ -31,10 +31,33 @@ medians = [row["median"] for row in rows]
 assert medians == sorted(medians), medians
 assert [row["base"] for row in rows].count(True) == 1
 for row in rows:
-    assert row["runs"] == 2 and row["processes"] == 1 and row["workload"] == "25c7388a9eef0d85", row
+    assert row["runs"] == 2 and row["processes"] == 2 and row["workload"] == "25c7388a9eef0d85", row
     assert row["name"] == folder + "/" + row["label"] + ".json", row
     assert row["verdict"] in ("base", "faster", "slower", "no significant difference"), row
 PY
+
+# --- the gate: status 3 for a result surely slower than allowed ----------------
+# A copy of alpha a thousand times as slow: with two processes a side the
+# interval is wide, and the verdict must not hang on the live noise of a busy
+# machine.
+python3 - "$WORK/results/alpha.json" "$WORK/slow.json" <<'PY' || fail "could not make the slow copy"
+import json, sys
+report = json.load(open(sys.argv[1]))
+for run in report["runs"]:
+    run["nanoseconds"] *= 1000
+json.dump(report, open(sys.argv[2], "w"))
+PY
+gate() {  # EXPECTED-STATUS ARGUMENT...
+  local want=$1 status=0
+  shift
+  "$BIN" compare "$@" < /dev/null > "$WORK/out" 2> "$WORK/err" || status=$?
+  [ "$status" = "$want" ] && [ ! -s "$WORK/err" ] || fail "compare $*: status $status, '$(cat "$WORK/err")'"
+}
+gate 3 --fail-if-slower 50 "$WORK/results/alpha.json" "$WORK/slow.json"
+grep -q "^--fail-if-slower 50%: failed, slower than that with confidence: $WORK/slow.json$" "$WORK/out" ||
+  fail "no failed gate line: $(cat "$WORK/out")"
+gate 0 --fail-if-slower=0 "$WORK/results/alpha.json" "$WORK/results/alpha.json"
+grep -q "^--fail-if-slower 0%: passed" "$WORK/out" || fail "no passed gate line: $(cat "$WORK/out")"
 
 # --- a report cut short: refused by name and place, nothing else written -------
 head -c 100 "$WORK/results/beta.json" > "$WORK/results/delta.json"

@@ -47,13 +47,13 @@ assert summary["busy_warning"] == (summary["iqr_over_median"] > summary["busy_th
 PY
 
 # --- the text report ---------------------------------------------------------
-"$BIN" --warmup 1 --runs 2 < /dev/null > "$WORK/text" 2> "$WORK/err" || fail "text report: status $?"
+"$BIN" --warmup 1 --runs 2 --processes 1 < /dev/null > "$WORK/text" 2> "$WORK/err" || fail "text report: status $?"
 [ ! -s "$WORK/err" ] || fail "the text report wrote to standard error"
 [ "$(head -n 1 "$WORK/text")" = "$version: 2 runs after 1 warm-up run" ] || fail "header: $(head -n 1 "$WORK/text")"
 grep -Eq '^    1  [ -][0-9.]+(E[+-][0-9]{2})? +[0-9]+\.[0-9]{9} s$' "$WORK/text" || fail "no row for run 1"
 grep -Eq '^    2   ' "$WORK/text" && ! grep -Eq '^    3 ' "$WORK/text" || fail "not two rows"
 for label in "Runs:             2" "Minimum:  " "Median:   " "Mean:     " "Maximum:  " "95th percentile:  " \
-  "Workload:         identical in every run"; do
+  "Workload:         identical in every run" "Processes:        1, too few to compare: compare needs 2"; do
   grep -q "^$label" "$WORK/text" || fail "no '$label' line"
 done
 

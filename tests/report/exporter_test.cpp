@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "report/html_report.h"
+#include "stats/ratio_interval.h"
 
 namespace ferrowick::cli {
 namespace {
@@ -27,12 +28,12 @@ std::vector<SavedResult> two_results() {
 
 TEST(Exporter, ComparisonRowsQuoteWhatWouldBreakTheirFormat) {
   const std::vector<SavedResult> results = two_results();
-  const Comparison comparison = compare_results(results, 20);
+  const Comparison comparison = compare_results(results);
   const std::string csv = render(*exporter_for(Format::Csv), &comparison);
   EXPECT_EQ(csv,
             "name,label,base,median_seconds,runs,processes,ratio,low,high\n"
-            "c.json,,0,0.000000050,3,1,2.0000,2.0000,2.0000\n"
-            "\"a,\"\"b\"\".json\",x|y,1,0.000000100,3,1,1.0000,1.0000,1.0000\n");
+            "c.json,,0,0.000000050,3,1,2.0000,,\n"
+            "\"a,\"\"b\"\".json\",x|y,1,0.000000100,3,1,1.0000,,\n");
   const std::string markdown = render(*exporter_for(Format::Markdown), &comparison);
   EXPECT_NE(markdown.find("| a,\"b\".json | x\\|y | "), std::string::npos) << markdown;
   EXPECT_EQ(render(*exporter_for(Format::Json), &comparison), comparison_json(comparison));
@@ -112,10 +113,12 @@ TEST(Exporter, HtmlJobsHoldsEachWorkersRunsTheReferenceAndTheScaling) {
 TEST(Exporter, HtmlComparisonHoldsEveryResultsRatioVerdictAndRunsByProcess) {
   std::vector<SavedResult> results = two_results();
   results[0].groups = {{100, 101}, {102, 99}};
+  results[1].groups = {{50, 51}, {49, 50}};
   results[0].facts = {{"build.compiler", "\"GNU\""}};
   results[1].facts = {{"build.compiler", "null"}};
   const Comparison comparison = compare_results(results, 20);
   const report::HtmlComparison page = html_comparison(comparison);
+  EXPECT_EQ(page.gate_threshold, stats::slower_threshold(20)) << "the gate's line";
   ASSERT_EQ(page.results.size(), 2u);
   const report::HtmlComparedResult& faster = page.results[0];
   EXPECT_EQ(faster.name, "c.json");

@@ -5,25 +5,21 @@
 // how often that ratio is seen (power), and the median width (high / low)
 // of the A/A intervals.
 //
-//   ferrowick-calibrate [welch|bootstrap] [comparisons per cell] [bootstrap resamples]
+//   ferrowick-calibrate [comparisons per cell]
 //
-// "bootstrap" is the two-stage bootstrap of processes then runs that compare
-// used before, kept as the reference. Every cell has its own fixed seed.
+// Every cell has its own fixed seed.
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
-#include <string_view>
 #include <vector>
 
 #include "stats/calibration.h"
-#include "stats/comparison_statistics.h"
 
 namespace {
 
 using ferrowick::stats::calibrate_cell;
 using ferrowick::stats::CellRates;
-using ferrowick::stats::Judgement;
 using ferrowick::stats::Method;
 using ferrowick::stats::Noise;
 using ferrowick::stats::ProcessRuns;
@@ -42,17 +38,6 @@ std::string shape_name(const Pair& pair) {
   return one(pair.base) + " vs " + one(pair.other);
 }
 
-Method bootstrap_method(int resamples) {
-  return [resamples](const ProcessRuns& base, const ProcessRuns& other) {
-    namespace cli = ferrowick::cli;
-    const auto base_resampled = cli::bootstrap_medians(base, resamples, 0);
-    const auto other_resampled = cli::bootstrap_medians(other, resamples, 1);
-    const auto ratio = cli::speed_ratio(cli::pooled_median(base), base_resampled, cli::pooled_median(other),
-                                        other_resampled);
-    return Judgement{true, ratio.low, ratio.high};
-  };
-}
-
 std::string percent(double rate) {
   char text[16];
   std::snprintf(text, sizeof text, "%.1f", 100 * rate);
@@ -62,10 +47,8 @@ std::string percent(double rate) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  const std::string_view name = argc > 1 ? argv[1] : "welch";
-  const int comparisons = argc > 2 ? std::atoi(argv[2]) : 400;
-  const int resamples = argc > 3 ? std::atoi(argv[3]) : 2000;
-  const Method method = name == "bootstrap" ? bootstrap_method(resamples) : Method(welch_judgement);
+  const int comparisons = argc > 1 ? std::atoi(argv[1]) : 400;
+  const Method method = welch_judgement;
   // The shapes compare meets, and 4 x 1, 6 x 1, 10 x 1, 20 x 1 and 60 x 1
   // beside 2 x 2, 3 x 2, 5 x 2 and 20 x 3: the same runs split differently.
   const std::vector<Pair> pairs = {
@@ -76,8 +59,7 @@ int main(int argc, char** argv) {
   const double ks[] = {0, 1, 3, 10};
   const Tails tails[] = {Tails::normal, Tails::student_t3, Tails::slow_mixture};
   const char* tail_names[] = {"normal", "t3", "slow mixture"};
-  std::printf("method %.*s, %d A/A and %d known-ratio (1.05) comparisons per cell\n\n",
-              static_cast<int>(name.size()), name.data(), comparisons, comparisons);
+  std::printf("%d A/A and %d known-ratio (1.05) comparisons per cell\n\n", comparisons, comparisons);
   std::printf("| shape | k |");
   for (const char* tail : tail_names)
     std::printf(" %s: false diff %% | coverage %% | power %% | width |", tail);
