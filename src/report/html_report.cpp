@@ -4,8 +4,8 @@
 #include <nlohmann/json.hpp>
 
 #include "report/report_metadata.h"
-#include "stats/ratio_interval.h"
 #include "stats/histogram.h"
+#include "stats/ratio_interval.h"
 #include "stats/statistics.h"
 #include "version.h"
 
