@@ -16,8 +16,8 @@
 #include <string_view>
 #include <vector>
 
-#include "stats/comparison_statistics.h"
 #include "stats/calibration.h"
+#include "stats/comparison_statistics.h"
 
 namespace {
 
