@@ -90,6 +90,7 @@ bench: deps
 	cmake --preset bench -DFERROWICK_WERROR=ON
 	cmake --build build-bench -j $(JOBS)
 	./build-bench/ferrowick-perf
+	./build-bench/ferrowick-perf-memory
 
 # DESTDIR, when given, is put before every installed path (staged installs).
 # The install's record is kept apart from the build's manifest, which

@@ -25,14 +25,29 @@ void check_exports(platform::Platform& platform, const ReportTargets& targets) {
   }
 }
 
+namespace {
+
+// The report handed on in chunks as it is rendered, never held whole.
+void render_in_chunks(const Exporter& exporter, const AnyReport& report, const ChunkedReport::Flush& flush) {
+  ChunkedReport out(flush);
+  render(exporter, report, out);
+  out.finish();
+}
+
+}  // namespace
+
 int write_report(platform::Platform& platform, const ReportTargets& targets, const AnyReport& report) {
   const bool unicode = platform.stdout_is_console() && platform.locale_is_utf8();
   const int columns = platform.terminal_columns(platform::StandardStream::Output);
   const HistogramStyle style{columns > 0 ? columns : 80, unicode};
-  write_or_end(platform, render(*exporter_for(targets.json ? Format::Json : Format::Text, style), report));
+  render_in_chunks(*exporter_for(targets.json ? Format::Json : Format::Text, style), report,
+                   [&platform](std::string_view chunk) { write_or_end(platform, chunk); });
   int status = success_status;
   for (const ReportTargets::File& file : targets.exports) {
-    if (auto failed = platform.write_file_whole(file.path, render(*exporter_for(file.format), report))) {
+    const auto content = [&file, &report](const platform::BatchStreams::WriteBytes& write) {
+      render_in_chunks(*exporter_for(file.format), report, write);
+    };
+    if (auto failed = platform.write_file_whole(file.path, content)) {
       platform.write_error_output("ferrowick: cannot write " + in_quotes(file.path) + ": " + *failed + "\n");
       status = write_error_status;
     }

@@ -28,8 +28,9 @@ ReportTargets report_targets(const MeasureOptions& options);
 void check_exports(platform::Platform& platform, const ReportTargets& targets);
 
 // The report on standard output (see write_or_end), then in each export
-// file, whole or not at all. Returns 1 when a file could not be written
-// (each said on standard error), else 0.
+// file, whole or not at all; each written in chunks as it is rendered.
+// Returns 1 when a file could not be written (each said on standard error),
+// else 0.
 int write_report(platform::Platform& platform, const ReportTargets& targets, const AnyReport& report);
 
 // Writes to standard output; a failure ends the process: quietly, as by

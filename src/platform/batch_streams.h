@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstddef>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -57,8 +58,17 @@ class BatchStreams {
   // such folder), or nothing when it can. Creates and changes nothing.
   virtual std::optional<std::string> check_output_file(const std::string& path) = 0;
   // Writes the file whole or not at all: a temporary file in the same folder,
-  // then a rename over path. Why it failed, or nothing.
-  virtual std::optional<std::string> write_file_whole(const std::string& path, std::string_view bytes) = 0;
+  // then a rename over path. `content` is called once with the function that
+  // writes the file's next bytes, and writes them all, in order, in as many
+  // pieces as it likes. Why it failed, or nothing.
+  using WriteBytes = std::function<void(std::string_view)>;
+  using FileContent = std::function<void(const WriteBytes& write)>;
+  virtual std::optional<std::string> write_file_whole(const std::string& path,
+                                                      const FileContent& content) = 0;
+  // The same for bytes at hand.
+  std::optional<std::string> write_file_whole(const std::string& path, std::string_view bytes) {
+    return write_file_whole(path, [bytes](const WriteBytes& write) { write(bytes); });
+  }
   // Reads a regular file or a pipe (FIFO) whole, if it holds at most
   // max_bytes; anything else (a device, a folder, a socket) or a larger file
   // is refused without reading on. Why not, or nothing (then `bytes` holds it).

@@ -11,6 +11,9 @@ class TextExporter final : public Exporter {
   std::string series(const MeasurementReport& report) const override { return text_report(report, style_); }
   std::string jobs(const JobsReport& report) const override { return jobs_text_report(report); }
   std::string comparison(const Comparison& comparison) const override { return comparison_text(comparison); }
+  void write_series(const MeasurementReport& report, ReportOutput& out) const override {
+    text_report(report, style_, out);
+  }
 
  private:
   HistogramStyle style_;
@@ -21,6 +24,9 @@ class JsonExporter final : public Exporter {
   std::string series(const MeasurementReport& report) const override { return json_report(report); }
   std::string jobs(const JobsReport& report) const override { return jobs_json_report(report); }
   std::string comparison(const Comparison& comparison) const override { return comparison_json(comparison); }
+  void write_series(const MeasurementReport& report, ReportOutput& out) const override {
+    json_report(report, out);
+  }
 };
 
 class CsvExporter final : public Exporter {
@@ -28,6 +34,9 @@ class CsvExporter final : public Exporter {
   std::string series(const MeasurementReport& report) const override { return csv_report(report); }
   std::string jobs(const JobsReport& report) const override { return jobs_csv_report(report); }
   std::string comparison(const Comparison& comparison) const override { return comparison_csv(comparison); }
+  void write_series(const MeasurementReport& report, ReportOutput& out) const override {
+    csv_report(report, out);
+  }
 };
 
 class MarkdownExporter final : public Exporter {
@@ -61,13 +70,20 @@ std::unique_ptr<Exporter> exporter_for(Format format, const HistogramStyle& styl
 }
 
 std::string render(const Exporter& exporter, const AnyReport& report) {
+  WholeReport whole;
+  render(exporter, report, whole);
+  return std::move(whole.text);
+}
+
+void render(const Exporter& exporter, const AnyReport& report, ReportOutput& out) {
   struct Visit {
     const Exporter& exporter;
-    std::string operator()(const MeasurementReport* series) const { return exporter.series(*series); }
-    std::string operator()(const JobsReport* jobs) const { return exporter.jobs(*jobs); }
-    std::string operator()(const Comparison* comparison) const { return exporter.comparison(*comparison); }
+    ReportOutput& out;
+    void operator()(const MeasurementReport* series) const { exporter.write_series(*series, out); }
+    void operator()(const JobsReport* jobs) const { exporter.write_jobs(*jobs, out); }
+    void operator()(const Comparison* comparison) const { exporter.write_comparison(*comparison, out); }
   };
-  return std::visit(Visit{exporter}, report);
+  std::visit(Visit{exporter, out}, report);
 }
 
 }  // namespace ferrowick::cli

@@ -9,6 +9,7 @@
 #include "report/comparison.h"
 #include "report/jobs_report.h"
 #include "report/measurement_report.h"
+#include "report/report_output.h"
 #include "stats/histogram.h"
 
 namespace ferrowick::cli {
@@ -23,6 +24,15 @@ class Exporter {
   [[nodiscard]] virtual std::string series(const MeasurementReport& report) const = 0;
   [[nodiscard]] virtual std::string jobs(const JobsReport& report) const = 0;
   [[nodiscard]] virtual std::string comparison(const Comparison& comparison) const = 0;
+  // The same reports written as they are produced; a format whose report
+  // can be long writes it in pieces, any other is written whole.
+  virtual void write_series(const MeasurementReport& report, ReportOutput& out) const {
+    out.write(series(report));
+  }
+  virtual void write_jobs(const JobsReport& report, ReportOutput& out) const { out.write(jobs(report)); }
+  virtual void write_comparison(const Comparison& comparison, ReportOutput& out) const {
+    out.write(this->comparison(comparison));
+  }
 
  protected:
   Exporter() = default;
@@ -35,5 +45,6 @@ std::unique_ptr<Exporter> exporter_for(Format format, const HistogramStyle& styl
 using AnyReport = std::variant<const MeasurementReport*, const JobsReport*, const Comparison*>;
 
 std::string render(const Exporter& exporter, const AnyReport& report);
+void render(const Exporter& exporter, const AnyReport& report, ReportOutput& out);
 
 }  // namespace ferrowick::cli

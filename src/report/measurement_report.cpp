@@ -26,6 +26,13 @@ struct Split {
 
 Split split(std::span<const RunRecord> records) {
   Split parts;
+  // Exact sizes: a long series is not held twice while a vector grows.
+  const auto timed = static_cast<std::size_t>(
+      std::count_if(records.begin(), records.end(), [](const RunRecord& record) { return !record.warmup; }));
+  parts.timed.reserve(timed);
+  parts.warmups.reserve(records.size() - timed);
+  parts.nanoseconds.reserve(timed);
+  parts.seconds.reserve(timed);
   for (const RunRecord& record : records) {
     if (record.warmup) {
       parts.warmups.push_back(&record);
@@ -51,11 +58,17 @@ Json record_json(const RunRecord& record, int number) {
                   record.workload);
 }
 
-Json runs_json(const std::vector<const RunRecord*>& records) {
-  Json runs = Json::array();
-  int number = 0;
-  for (const RunRecord* record : records) runs.push_back(record_json(*record, ++number));
-  return runs;
+void runs_member(JsonObjectWriter& json, std::string_view key, const std::vector<const RunRecord*>& records) {
+  json.array_member(key, records.size(), [&records](std::size_t index) {
+    return record_json(*records[index], static_cast<int>(index) + 1);
+  });
+}
+
+template <typename Write>
+std::string whole(Write write) {
+  WholeReport out;
+  write(out);
+  return std::move(out.text);
 }
 
 std::string header(const MeasurementReport& report, const Split& parts) {
@@ -84,6 +97,10 @@ std::vector<std::string> runs_with_other_work(std::span<const RunRecord> records
 }
 
 std::string text_report(const MeasurementReport& report, const HistogramStyle& style) {
+  return whole([&](ReportOutput& out) { text_report(report, style, out); });
+}
+
+void text_report(const MeasurementReport& report, const HistogramStyle& style, ReportOutput& output) {
   const Split parts = split(report.records);
   const Summary summary = summarise(parts.nanoseconds);
   std::string out = header(report, parts);
@@ -99,6 +116,8 @@ std::string text_report(const MeasurementReport& report, const HistogramStyle& s
         (spread_out ? std::string(process.size() < 7 ? 7 - process.size() : 0, ' ') + process + "  " : "") +
         padded(format_number(record->classic) + " ", 15) + " " + nanoseconds_as_seconds(record->nanoseconds) +
         " s\n";
+    output.write(out);
+    out.clear();
   }
   const auto row = [&out](std::string_view label, const std::string& value) {
     out += wrapped(padded(std::string(label), 18) + value, 18);
@@ -127,7 +146,10 @@ std::string text_report(const MeasurementReport& report, const HistogramStyle& s
     for (const std::string& name : other) names += (names.empty() ? "" : ", ") + name;
     row("Workload:", "DIFFERENT from the first run's in " + names);
   }
-  if (summary.runs > 1) out += "\n" + histogram(parts.seconds, summary, style);
+  if (summary.runs > 1) {
+    out += "\n";
+    out += histogram(parts.seconds, summary, style);
+  }
   if (summary.busy()) {
     out += "\nWarning: the middle half of the runs spreads over " +
            fixed_decimals(summary.iqr_over_median * 100, 1) + " % of the median (more than " +
@@ -136,42 +158,53 @@ std::string text_report(const MeasurementReport& report, const HistogramStyle& s
            "Close other programs and measure again.\n";
   }
   out += "\n";
-  return out + metadata_text(report.label, report.build, report.machine, 18);
+  output.write(out);
+  output.write(metadata_text(report.label, report.build, report.machine, 18));
 }
 
 std::string json_report(const MeasurementReport& report) {
+  return whole([&](ReportOutput& out) { json_report(report, out); });
+}
+
+void json_report(const MeasurementReport& report, ReportOutput& out) {
   const Split parts = split(report.records);
   const Summary summary = summarise(parts.nanoseconds);
-  Json json = report_head_json(report.label, report.build, report.machine);
+  // The writer replaces bytes that are not UTF-8 (a processor name read
+  // from the system) rather than refusing them.
+  JsonObjectWriter json(out);
+  json.members(report_head_json(report.label, report.build, report.machine));
   // Per process: of those that ran, when a stop request came before the last.
   std::set<int> processes_run;
   for (const RunRecord& record : report.records) processes_run.insert(record.process);
-  json["warmup_runs"] = parts.warmups.size() / std::max<std::size_t>(processes_run.size(), 1);
-  json["runs_requested"] = report.runs_requested;
-  json["interrupted"] = report.interrupted;
-  json["processes"] = report.processes;
-  json["jobs"] = 1;
-  json["runs"] = runs_json(parts.timed);
-  json["warmups"] = runs_json(parts.warmups);
-  json["summary"] = summary_json(summary);
+  json.member("warmup_runs", parts.warmups.size() / std::max<std::size_t>(processes_run.size(), 1));
+  json.member("runs_requested", report.runs_requested);
+  json.member("interrupted", report.interrupted);
+  json.member("processes", report.processes);
+  json.member("jobs", 1);
+  runs_member(json, "runs", parts.timed);
+  runs_member(json, "warmups", parts.warmups);
+  Json summary_object = summary_json(summary);
   const ProcessSpread spread = process_spread(report.records);
-  json["summary"]["between_processes"] = spread.between ? Json(*spread.between) : Json(nullptr);
-  json["summary"]["within_processes"] = spread.within ? Json(*spread.within) : Json(nullptr);
-  json["workload"] = report.records.front().workload;
-  json["workload_identical"] = runs_with_other_work(report.records).empty();
-  // Bytes that are not UTF-8 (a processor name read from the system) are
-  // replaced rather than refused.
-  return json.dump(-1, ' ', false, Json::error_handler_t::replace) + "\n";
+  summary_object["between_processes"] = spread.between ? Json(*spread.between) : Json(nullptr);
+  summary_object["within_processes"] = spread.within ? Json(*spread.within) : Json(nullptr);
+  json.member("summary", summary_object);
+  json.member("workload", report.records.front().workload);
+  json.member("workload_identical", runs_with_other_work(report.records).empty());
+  json.end();
 }
 
 std::string csv_report(const MeasurementReport& report) {
-  std::string out = "run,classic,nanoseconds,workload\n";
+  return whole([&](ReportOutput& out) { csv_report(report, out); });
+}
+
+void csv_report(const MeasurementReport& report, ReportOutput& out) {
+  out.write("run,classic,nanoseconds,workload\n");
   int number = 0;
-  for (const RunRecord* record : split(report.records).timed) {
-    out += std::to_string(++number) + "," + classic_score(record->classic) + "," +
-           std::to_string(record->nanoseconds) + "," + record->workload + "\n";
+  for (const RunRecord& record : report.records) {
+    if (record.warmup) continue;
+    out.write(std::to_string(++number) + "," + classic_score(record.classic) + "," +
+              std::to_string(record.nanoseconds) + "," + record.workload + "\n");
   }
-  return out;
 }
 
 std::string markdown_report(const MeasurementReport& report) {

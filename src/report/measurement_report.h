@@ -11,6 +11,7 @@
 #include "report/build_info.h"
 #include "report/records.h"
 #include "report/report_metadata.h"
+#include "report/report_output.h"
 #include "stats/histogram.h"
 
 namespace ferrowick::cli {
@@ -46,6 +47,10 @@ std::string process_spread_text(const ProcessSpread& spread);
 std::string text_report(const MeasurementReport& report, const HistogramStyle& style);
 std::string json_report(const MeasurementReport& report);
 std::string csv_report(const MeasurementReport& report);
+// The same, written run by run as they are produced.
+void text_report(const MeasurementReport& report, const HistogramStyle& style, ReportOutput& out);
+void json_report(const MeasurementReport& report, ReportOutput& out);
+void csv_report(const MeasurementReport& report, ReportOutput& out);
 std::string markdown_report(const MeasurementReport& report);
 
 }  // namespace ferrowick::cli

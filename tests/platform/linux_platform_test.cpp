@@ -12,6 +12,9 @@
 #include <csignal>
 #include <cstring>
 #include <deque>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <stdexcept>
 #include <string>
 #include <tuple>
@@ -37,6 +40,39 @@ TEST(LinuxPlatform, MemoryIsGrantedZeroedAndAligned) {
       std::all_of(region.bytes.begin(), region.bytes.end(), [](std::byte b) { return b == std::byte{0}; }));
   region.bytes.back() = std::byte{1};  // writable to the last byte
   EXPECT_EQ(platform().obtain_memory(0).grant, MemoryGrant::Refused);
+}
+
+// A file written in pieces is the pieces in order; content that fails
+// part-way leaves the old file as it was and no temporary file beside it.
+TEST(LinuxPlatform, FilesAreWrittenWholeFromTheirPiecesOrNotAtAll) {
+  namespace fs = std::filesystem;
+  const fs::path folder = fs::path(testing::TempDir()) / ("whole_file_" + std::to_string(::getpid()));
+  fs::remove_all(folder);
+  fs::create_directories(folder);
+  const std::string path = (folder / "report.txt").string();
+  const auto contents = [&path] {
+    std::ifstream file(path, std::ios::binary);
+    std::ostringstream bytes;
+    bytes << file.rdbuf();
+    return bytes.str();
+  };
+  const std::string long_piece(200'000, 'x');
+  const std::vector<std::string_view> pieces = {"head\n", "", long_piece, "tail\n"};
+  EXPECT_EQ(platform().write_file_whole(path,
+                                        [&pieces](const BatchStreams::WriteBytes& write) {
+                                          for (const std::string_view piece : pieces) write(piece);
+                                        }),
+            std::nullopt);
+  EXPECT_EQ(contents(), "head\n" + long_piece + "tail\n");
+  EXPECT_THROW(platform().write_file_whole(path,
+                                           [](const BatchStreams::WriteBytes& write) {
+                                             write("new ");
+                                             throw std::runtime_error("no more");
+                                           }),
+               std::runtime_error);
+  EXPECT_EQ(contents(), "head\n" + long_piece + "tail\n");
+  EXPECT_EQ(std::distance(fs::directory_iterator(folder), fs::directory_iterator()), 1);
+  fs::remove_all(folder);
 }
 
 TEST(LinuxPlatform, LocalTimeFieldsAreInRange) {

@@ -202,6 +202,7 @@ WriteResult FakePlatform::write_stream(StandardStream stream, std::string_view b
   const WriteResult& result = stream == StandardStream::Output ? output_write : error_write;
   if (result.outcome == WriteResult::Outcome::Written) {
     (stream == StandardStream::Output ? output : error_output).append(bytes);
+    if (stream == StandardStream::Output) largest_write = std::max(largest_write, bytes.size());
   } else {
     ++failed_writes;
   }
@@ -232,9 +233,15 @@ std::optional<std::string> FakePlatform::check_output_file(const std::string& pa
   return refused->second;
 }
 
-std::optional<std::string> FakePlatform::write_file_whole(const std::string& path, std::string_view bytes) {
+std::optional<std::string> FakePlatform::write_file_whole(const std::string& path,
+                                                          const FileContent& content) {
   if (auto refused = check_output_file(path)) return refused;
-  files[path] = std::string(bytes);
+  std::string bytes;
+  content([&bytes, this](std::string_view piece) {
+    bytes.append(piece);
+    largest_write = std::max(largest_write, piece.size());
+  });
+  files[path] = std::move(bytes);
   return std::nullopt;
 }
 

@@ -81,6 +81,7 @@ class FakePlatform final : public FakeConsoleOf<Platform> {
   bool stop_requests_caught = false;
   int failed_writes = 0;           // write_stream calls that output_write or error_write failed
   std::size_t progress_width = 0;  // as last noted
+  std::size_t largest_write = 0;   // the longest piece written to standard output or a file
 
   // ---- the other roles ----------------------------------------------------
   OsVersion os_version() override;
@@ -130,7 +131,8 @@ class FakePlatform final : public FakeConsoleOf<Platform> {
   int terminal_columns(StandardStream stream) override;
   bool locale_is_utf8() override;
   std::optional<std::string> check_output_file(const std::string& path) override;
-  std::optional<std::string> write_file_whole(const std::string& path, std::string_view bytes) override;
+  using BatchStreams::write_file_whole;
+  std::optional<std::string> write_file_whole(const std::string& path, const FileContent& content) override;
   // Reads `files`; a path that is not there does not exist.
   std::optional<std::string> read_file(const std::string& path, std::size_t max_bytes,
                                        std::string& bytes) override;

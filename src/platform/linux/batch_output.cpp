@@ -53,7 +53,8 @@ std::optional<std::string> LinuxPlatform::check_output_file(const std::string& p
   return std::nullopt;
 }
 
-std::optional<std::string> LinuxPlatform::write_file_whole(const std::string& path, std::string_view bytes) {
+std::optional<std::string> LinuxPlatform::write_file_whole(const std::string& path,
+                                                           const FileContent& content) {
   if (auto refused = check_output_file(path)) return refused;
   std::string temporary = temporary_name(path);
   const int fd = ::mkostemp(temporary.data(), O_CLOEXEC);
@@ -62,9 +63,27 @@ std::optional<std::string> LinuxPlatform::write_file_whole(const std::string& pa
   const mode_t mask = ::umask(0);
   ::umask(mask);
   errno = 0;
-  bool done =
-      ::fchmod(fd, 0666 & ~mask) == 0 && sys::write_all(fd, bytes.data(), bytes.size()) && ::fsync(fd) == 0;
+  bool done = ::fchmod(fd, 0666 & ~mask) == 0;
   int error = errno;
+  // After a failed write the rest of the content is made but not written.
+  const auto write = [fd, &done, &error](std::string_view bytes) {
+    if (!done) return;
+    errno = 0;
+    done = sys::write_all(fd, bytes.data(), bytes.size());
+    error = errno;
+  };
+  try {
+    content(write);
+  } catch (...) {
+    (void)::close(fd);
+    (void)::unlink(temporary.c_str());
+    throw;
+  }
+  if (done) {
+    errno = 0;
+    done = ::fsync(fd) == 0;
+    error = errno;
+  }
   if (::close(fd) != 0 && done) {
     done = false;
     error = errno;

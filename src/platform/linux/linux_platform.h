@@ -123,7 +123,8 @@ class LinuxPlatform final : public Platform {
   int terminal_columns(StandardStream stream) override;
   bool locale_is_utf8() override;
   std::optional<std::string> check_output_file(const std::string& path) override;
-  std::optional<std::string> write_file_whole(const std::string& path, std::string_view bytes) override;
+  using BatchStreams::write_file_whole;
+  std::optional<std::string> write_file_whole(const std::string& path, const FileContent& content) override;
   std::optional<std::string> read_file(const std::string& path, std::size_t max_bytes,
                                        std::string& bytes) override;
 
