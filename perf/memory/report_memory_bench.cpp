@@ -28,7 +28,9 @@ std::atomic<std::size_t> in_use{0};
 std::atomic<std::size_t> peak{0};
 std::atomic<std::size_t> allocated{0};
 
-void* counted_allocation(std::size_t size) {
+// Out of line: g++ -O3 would otherwise follow a pointer from new into the
+// header arithmetic and warn falsely (-Warray-bounds, -Wmismatched-new-delete).
+[[gnu::noinline]] void* counted_allocation(std::size_t size) {
   void* block = std::malloc(size + header);
   if (block == nullptr) return nullptr;
   *static_cast<std::size_t*>(block) = size;
@@ -40,7 +42,7 @@ void* counted_allocation(std::size_t size) {
   return static_cast<std::byte*>(block) + header;
 }
 
-void counted_release(void* pointer) noexcept {
+[[gnu::noinline]] void counted_release(void* pointer) noexcept {
   if (pointer == nullptr) return;
   void* block = static_cast<std::byte*>(pointer) - header;
   in_use.fetch_sub(*static_cast<std::size_t*>(block), std::memory_order_relaxed);

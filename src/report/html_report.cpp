@@ -129,6 +129,16 @@ std::string fact_text(const std::optional<std::string>& value) {
   return *value;
 }
 
+// A fact right after the program's name, which facts_of puts first.
+void insert_second(std::vector<report::HtmlFact>& facts, std::string name, std::string value) {
+  report::HtmlFact fact{std::move(name), std::move(value)};
+  if (facts.empty()) {
+    facts.push_back(std::move(fact));
+    return;
+  }
+  facts.insert(std::next(facts.begin()), std::move(fact));
+}
+
 }  // namespace
 
 report::HtmlSeries html_series(const MeasurementReport& report) {
@@ -152,7 +162,7 @@ report::HtmlSeries html_series(const MeasurementReport& report) {
   }
   add_warnings(series, report.machine);
   series.facts = facts_of(report.label, report.build, report.machine);
-  series.facts.emplace(series.facts.begin() + 1, "Workload", report.records.front().workload);
+  insert_second(series.facts, "Workload", report.records.front().workload);
   return series;
 }
 
@@ -182,7 +192,7 @@ report::HtmlJobs html_jobs(const JobsReport& report) {
   std::string cpus = "the reference on CPU " + std::to_string(report.reference.cpu);
   for (const WorkerResult& worker : report.workers)
     cpus += "; worker " + std::to_string(worker.worker) + " on CPU " + std::to_string(worker.cpu);
-  jobs.workers.facts.emplace(jobs.workers.facts.begin() + 1, "CPUs used", cpus);
+  insert_second(jobs.workers.facts, "CPUs used", cpus);
   return jobs;
 }
 
