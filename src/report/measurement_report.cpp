@@ -45,16 +45,23 @@ std::string padded(std::string text, std::size_t width) {
   return text;
 }
 
-Json record_json(const RunRecord& record, int number) {
-  return run_json(number, {record.process}, record.classic, record.started, record.nanoseconds,
-                  record.workload);
+// The runs of one list; `scores` one per run (timed runs) or empty (warm-ups).
+Json runs_json(const std::vector<const RunRecord*>& records, std::int64_t series_start,
+               std::span<const stats::RunScore> scores) {
+  Json runs = Json::array();
+  for (std::size_t i = 0; i < records.size(); ++i) {
+    const RunRecord& record = *records[i];
+    runs.push_back(run_json(static_cast<int>(i) + 1, {record.process}, record.classic,
+                            {record.started, record.nanoseconds, series_start}, record.workload,
+                            scores.empty() ? stats::OutlierSide::none : scores[i].outlier));
+  }
+  return runs;
 }
 
-Json runs_json(const std::vector<const RunRecord*>& records) {
-  Json runs = Json::array();
-  int number = 0;
-  for (const RunRecord* record : records) runs.push_back(record_json(*record, ++number));
-  return runs;
+std::string outlier_mark(stats::OutlierSide side) {
+  if (side == stats::OutlierSide::slow) return "  slow outlier";
+  if (side == stats::OutlierSide::fast) return "  fast outlier";
+  return "";
 }
 
 std::string header(const MeasurementReport& report, const Split& parts) {
@@ -85,6 +92,7 @@ std::vector<std::string> runs_with_other_work(std::span<const RunRecord> records
 std::string text_report(const MeasurementReport& report, const HistogramStyle& style) {
   const Split parts = split(report.records);
   const Summary summary = summarise(parts.nanoseconds);
+  const std::vector<stats::RunScore> scores = stats::score_runs(parts.nanoseconds);
   std::string out = header(report, parts);
   const bool spread_out = report.processes > 1;
   out += spread_out ? "\n  Run  Process  Classic score   Precise time\n"
@@ -97,7 +105,7 @@ std::string text_report(const MeasurementReport& report, const HistogramStyle& s
         std::string(run.size() < 5 ? 5 - run.size() : 0, ' ') + run + "  " +
         (spread_out ? std::string(process.size() < 7 ? 7 - process.size() : 0, ' ') + process + "  " : "") +
         padded(format_number(record->classic) + " ", 15) + " " + nanoseconds_as_seconds(record->nanoseconds) +
-        " s\n";
+        " s" + outlier_mark(scores[static_cast<std::size_t>(number - 1)].outlier) + "\n";
   }
   const auto row = [&out](std::string_view label, const std::string& value) {
     out += wrapped(padded(std::string(label), 18) + value, 18);
@@ -111,6 +119,7 @@ std::string text_report(const MeasurementReport& report, const HistogramStyle& s
   row("Maximum:", four_digits(summary.maximum) + " s");
   row("95th percentile:", four_digits(summary.percentile_95) + " s");
   row("Spread:", fixed_decimals(summary.iqr_over_median * 100, 2) + " % (interquartile range / median)");
+  if (summary.runs > 1) row("Outliers:", outliers_text(scores));
   if (spread_out)
     row("Processes:",
         std::to_string(report.processes) + "; " + process_spread_text(process_spread(report.records)));
@@ -146,9 +155,11 @@ std::string json_report(const MeasurementReport& report) {
   json["interrupted"] = report.interrupted;
   json["processes"] = report.processes;
   json["jobs"] = 1;
-  json["runs"] = runs_json(parts.timed);
-  json["warmups"] = runs_json(parts.warmups);
+  const std::vector<stats::RunScore> scores = stats::score_runs(parts.nanoseconds);
+  json["runs"] = runs_json(parts.timed, report.series_start, scores);
+  json["warmups"] = runs_json(parts.warmups, report.series_start, {});
   json["summary"] = summary_json(summary);
+  json["summary"]["outliers"] = outliers_json(scores);
   const ProcessSpread spread = process_spread(report.records);
   json["summary"]["between_processes"] = spread.between ? Json(*spread.between) : Json(nullptr);
   json["summary"]["within_processes"] = spread.within ? Json(*spread.within) : Json(nullptr);
@@ -217,6 +228,14 @@ ProcessSpread process_spread(std::span<const RunRecord> records) {
   }
   if (freedom_within > 0) spread.within = std::sqrt(squares_within / freedom_within) / mean;
   return spread;
+}
+
+std::string outliers_text(std::span<const stats::RunScore> scores) {
+  const auto [slow, fast] = outlier_counts(scores);
+  std::string count;
+  if (slow > 0) count = std::to_string(slow) + " slow";
+  if (fast > 0) count += (count.empty() ? "" : ", ") + std::to_string(fast) + " fast";
+  return (count.empty() ? "none" : count) + " " + outlier_rule_text();
 }
 
 std::string process_spread_text(const ProcessSpread& spread) {
