@@ -204,8 +204,10 @@ std::string workers_text(const JobsReport& report, const Figures& figures) {
                     " each";
   if (report.warmup_runs > 0)
     out += " after " + plural(static_cast<std::size_t>(report.warmup_runs), "warm-up run", "warm-up runs");
-  out += report.rounds > 1 ? ", taking turns with one alone in " + std::to_string(report.rounds) + " rounds\n"
-                           : ", and the same alone first\n";
+  out = wrapped(
+      out + (report.rounds > 1 ? ", and one alone in turn, " + std::to_string(report.rounds) + " rounds"
+                               : ", and the same alone first"),
+      2);
   if (report.interrupted) out += "Interrupted: the runs each worker finished before it was asked to stop.\n";
   out += "\n";
   out += "  Worker  CPU  Median        Minimum       Maximum\n";
@@ -268,15 +270,15 @@ std::string perfect_scaling_text(const stats::ScalingInterval& interval) {
   if (!interval.perfect) {
     return interval.efficiency > 1
                ? "Above 100%: with one round there is no interval to tell it from noise; --runs 4 or more "
-                 "give several rounds.\n"
+                 "give several rounds."
                : std::string();
   }
   switch (*interval.perfect) {
     case stats::PerfectScaling::indistinguishable:
-      return "Perfect scaling lies inside the interval: these rounds cannot tell it from this figure.\n";
+      return "Perfect scaling lies inside the interval: these rounds cannot tell it from this figure.";
     case stats::PerfectScaling::above:
       return "Above perfect scaling, beyond the interval: one worker alone ran slower than each of them "
-             "together (the reference disturbed, or a frequency or cache effect).\n";
+             "together (the reference disturbed, or a frequency or cache effect).";
     case stats::PerfectScaling::below: break;
   }
   return {};
@@ -298,9 +300,18 @@ std::string named_outliers(const WorkerResult& worker, std::span<const stats::Ru
   return names;
 }
 
-// The outliers named, the reference's among its own runs and the workers'
-// among all of theirs, and the rule.
+// The outliers, the reference's among its own runs and the workers' among
+// all of theirs, and the rule: named one by one when they are few, else
+// counted (the JSON report marks each).
 std::string jobs_outliers_text(const JobsReport& report, const Figures& figures) {
+  constexpr std::size_t most_named = 4;
+  const OutlierCounts alone = outlier_counts(figures.reference_scores);
+  const OutlierCounts together = outlier_counts(figures.worker_scores);
+  const auto total = static_cast<std::size_t>(alone.slow + alone.fast + together.slow + together.fast);
+  if (total == 0) return "none " + outlier_rule_text();
+  if (total > most_named)
+    return "alone " + outlier_count_text(figures.reference_scores) + ", workers " +
+           outlier_count_text(figures.worker_scores) + " " + outlier_rule_text();
   std::size_t next = 0;
   std::string names = named_outliers(report.reference, figures.reference_scores, next);
   next = 0;
@@ -308,7 +319,7 @@ std::string jobs_outliers_text(const JobsReport& report, const Figures& figures)
     const std::string more = named_outliers(worker, figures.worker_scores, next);
     if (!more.empty()) names += (names.empty() ? "" : ", ") + more;
   }
-  return (names.empty() ? "none" : names) + " " + outlier_rule_text();
+  return names + " " + outlier_rule_text();
 }
 
 // The throughput, the scaling and the CPUs, as rows.
@@ -403,7 +414,8 @@ std::string jobs_markdown_report(const JobsReport& report) {
              fixed_decimals(*interval.factor_high, 2) + ")";
     out += ", " + fixed_decimals(interval.efficiency * 100, 1) + " % efficiency, over " +
            plural(static_cast<std::size_t>(report.rounds), "round", "rounds") + ".\n";
-    if (const std::string verdict = perfect_scaling_text(interval); !verdict.empty()) out += "\n" + verdict;
+    if (const std::string verdict = perfect_scaling_text(interval); !verdict.empty())
+      out += "\n" + verdict + "\n";
   }
   return out;
 }

@@ -231,11 +231,7 @@ ProcessSpread process_spread(std::span<const RunRecord> records) {
 }
 
 std::string outliers_text(std::span<const stats::RunScore> scores) {
-  const auto [slow, fast] = outlier_counts(scores);
-  std::string count;
-  if (slow > 0) count = std::to_string(slow) + " slow";
-  if (fast > 0) count += (count.empty() ? "" : ", ") + std::to_string(fast) + " fast";
-  return (count.empty() ? "none" : count) + " " + outlier_rule_text();
+  return outlier_count_text(scores) + " " + outlier_rule_text();
 }
 
 std::string process_spread_text(const ProcessSpread& spread) {

@@ -188,6 +188,14 @@ OutlierCounts outlier_counts(std::span<const stats::RunScore> scores) {
   return counts;
 }
 
+std::string outlier_count_text(std::span<const stats::RunScore> scores) {
+  const auto [slow, fast] = outlier_counts(scores);
+  std::string count;
+  if (slow > 0) count = std::to_string(slow) + " slow";
+  if (fast > 0) count += (count.empty() ? "" : ", ") + std::to_string(fast) + " fast";
+  return count.empty() ? "none" : count;
+}
+
 std::string outlier_rule_text() {
   return "by |0.6745 (time - median) / MAD| > " + fixed_decimals(stats::outlier_score_limit, 1);
 }

@@ -69,6 +69,8 @@ struct OutlierCounts {
   int fast = 0;
 };
 OutlierCounts outlier_counts(std::span<const stats::RunScore> scores);
+// "1 slow, 2 fast", "3 fast" or "none".
+std::string outlier_count_text(std::span<const stats::RunScore> scores);
 // The rule, as the text reports give it after the count: "by |0.6745 (time -
 // median) / MAD| > 3.5".
 std::string outlier_rule_text();

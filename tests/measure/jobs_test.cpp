@@ -7,6 +7,7 @@
 #include <cmath>
 #include <nlohmann/json.hpp>
 
+#include "report/result_file.h"
 #include "support/fake_platform.h"
 
 namespace ferrowick::cli {
@@ -242,6 +243,12 @@ TEST(RunJobs, RoundsTakeTurnsAndGiveTheScalingWithItsInterval) {
   EXPECT_EQ(report["single_core"]["runs"][2]["process"], 2);
   EXPECT_EQ(report["rounds"][1]["together_start_ns"], round + 1000 * ms - 50 * ms);
   EXPECT_EQ(report["rounds"][1]["together_end_ns"], round + 1250 * ms - 50 * ms);
+  // compare reads it as six processes of two runs, the workers' alone.
+  const SavedResult saved = read_result("jobs.json", fake.output);
+  EXPECT_EQ(saved.jobs, 2);
+  ASSERT_EQ(saved.groups.size(), 6u);
+  for (const std::vector<std::int64_t>& group : saved.groups) EXPECT_EQ(group.size(), 2u);
+  EXPECT_EQ(saved.groups[3], (std::vector<std::int64_t>{125 * ms, 125 * ms})) << "round 2, worker 2";
 }
 
 TEST(RunJobs, AFigureAbove100PercentOrOneThatCannotBeToldFromPerfectSaysSo) {
