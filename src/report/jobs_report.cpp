@@ -304,10 +304,10 @@ std::string named_outliers(const WorkerResult& worker, std::span<const stats::Ru
 // all of theirs, and the rule: named one by one when they are few, else
 // counted (the JSON report marks each).
 std::string jobs_outliers_text(const JobsReport& report, const Figures& figures) {
-  constexpr std::size_t most_named = 4;
+  constexpr int most_named = 4;
   const OutlierCounts alone = outlier_counts(figures.reference_scores);
   const OutlierCounts together = outlier_counts(figures.worker_scores);
-  const auto total = static_cast<std::size_t>(alone.slow + alone.fast + together.slow + together.fast);
+  const int total = alone.slow + alone.fast + together.slow + together.fast;
   if (total == 0) return "none " + outlier_rule_text();
   if (total > most_named)
     return "alone " + outlier_count_text(figures.reference_scores) + ", workers " +
