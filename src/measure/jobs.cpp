@@ -145,10 +145,14 @@ std::variant<std::vector<WorkerResult>, int> workers_series(
   auto series =
       run_worker_series(*processes, std::span(plan.placement.order).first(count), first_number, options);
   const bool stopped = platform.stop_request() != platform::StopRequest::None;
-  if (const auto* failure = std::get_if<SeriesFailure>(&series))
-    return stopped ? stopped_status(platform) : fail(platform, *failure);
-  // Stopped during the first reference: nothing to compare workers with.
+  // Stopped during the first reference: nothing to compare workers with;
+  // in a later series the rounds before it still stand, without this one
+  // when a worker of it has no records.
   if (stopped && first) return stopped_status(platform);
+  if (const auto* failure = std::get_if<SeriesFailure>(&series)) {
+    if (!stopped) return fail(platform, *failure);
+    return std::vector<WorkerResult>{};
+  }
   return std::move(std::get<std::vector<WorkerResult>>(series));
 }
 
@@ -189,7 +193,8 @@ int run_jobs(platform::Platform& platform, const MeasureOptions& options,
     share.runs = shares[i];
     auto reference = workers_series(platform, share, plan, 1, 0, i == 0, make_processes);
     if (const int* status = std::get_if<int>(&reference)) return *status;
-    add_round(report.reference, std::move(std::get<std::vector<WorkerResult>>(reference).front()), round);
+    auto& alone = std::get<std::vector<WorkerResult>>(reference);
+    if (!alone.empty()) add_round(report.reference, std::move(alone.front()), round);
     if (stopped()) break;
     auto together = workers_series(platform, share, plan, static_cast<std::size_t>(plan.workers), 1, false,
                                    make_processes);
@@ -197,7 +202,7 @@ int run_jobs(platform::Platform& platform, const MeasureOptions& options,
     auto& workers = std::get<std::vector<WorkerResult>>(together);
     for (std::size_t w = 0; w < workers.size(); ++w)
       add_round(report.workers[w], std::move(workers[w]), round);
-    report.rounds = round;
+    if (!workers.empty()) report.rounds = round;
   }
   report.interrupted = stopped();
   if (report.rounds == 0) return stopped_status(platform);

@@ -87,12 +87,14 @@ struct Script {
   std::vector<WorkerEnd> ends;
   int refuse_start = -1;  // the worker (0-based) whose start the system refuses
   bool ready = true;
+  bool stop = false;  // a stop is asked for while the workers run
 };
 
 class ScriptedProcesses final : public WorkerProcesses {
  public:
-  ScriptedProcesses(Script script, std::vector<int>& cpus, std::vector<std::vector<std::string>>& arguments)
-      : script_(std::move(script)), cpus_(cpus), arguments_(arguments) {}
+  ScriptedProcesses(Script script, std::vector<int>& cpus, std::vector<std::vector<std::string>>& arguments,
+                    FakePlatform* fake = nullptr)
+      : script_(std::move(script)), cpus_(cpus), arguments_(arguments), fake_(fake) {}
   std::optional<std::string> start(int cpu, std::span<const std::string> arguments) override {
     if (started_++ == script_.refuse_start) return "Resource temporarily unavailable";
     cpus_.push_back(cpu);
@@ -103,6 +105,7 @@ class ScriptedProcesses final : public WorkerProcesses {
   void release() override { released_ = true; }
   std::vector<WorkerEnd> finish() override {
     if (!released_ && script_.ready && script_.refuse_start < 0) ADD_FAILURE() << "finished without release";
+    if (script_.stop && fake_ != nullptr) fake_->stop = platform::StopRequest::Interrupt;
     return script_.ends;
   }
 
@@ -110,6 +113,7 @@ class ScriptedProcesses final : public WorkerProcesses {
   Script script_;
   std::vector<int>& cpus_;
   std::vector<std::vector<std::string>>& arguments_;
+  FakePlatform* fake_;
   int started_ = 0;
   bool released_ = false;
 };
@@ -129,7 +133,7 @@ Outcome run_scripted(const MeasureOptions& options, std::vector<Script> scripts,
   Outcome run;
   std::size_t next = 0;
   run.status = run_jobs(fake, options, [&]() -> std::unique_ptr<WorkerProcesses> {
-    return std::make_unique<ScriptedProcesses>(scripts.at(next++), run.cpus, run.arguments);
+    return std::make_unique<ScriptedProcesses>(scripts.at(next++), run.cpus, run.arguments, &fake);
   });
   run.output = fake.output;
   run.errors = fake.error_output;
@@ -249,6 +253,33 @@ TEST(RunJobs, RoundsTakeTurnsAndGiveTheScalingWithItsInterval) {
   ASSERT_EQ(saved.groups.size(), 6u);
   for (const std::vector<std::int64_t>& group : saved.groups) EXPECT_EQ(group.size(), 2u);
   EXPECT_EQ(saved.groups[3], (std::vector<std::int64_t>{125 * ms, 125 * ms})) << "round 2, worker 2";
+}
+
+TEST(RunJobs, AStopInALaterRoundKeepsTheRoundsBefore) {
+  // Three rounds; the stop comes while the third round's reference runs,
+  // before it finished a run, or while its workers run.
+  const std::string alone = records(0, 100 * ms, 2);
+  const std::string worker = records(1000 * ms, 100 * ms, 2);
+  const Script workers = {{exited(worker), exited(worker)}};
+  for (const bool during_workers : {false, true}) {
+    std::vector<Script> scripts = {{{exited(alone)}}, workers, {{exited(alone)}}, workers};
+    if (during_workers) {
+      scripts.push_back({{exited(alone)}});
+      scripts.push_back({{exited(records(1000 * ms, 100 * ms, 1)), exited(records(1000 * ms, 100 * ms, 1))},
+                         -1,
+                         true,
+                         true});
+    } else {
+      scripts.push_back({{exited("\n")}, -1, true, true});
+    }
+    const Outcome run = run_scripted(jobs_options(2, true, 6), scripts);
+    EXPECT_EQ(run.status, 130) << run.errors;
+    const nlohmann::json report = nlohmann::json::parse(run.output);
+    EXPECT_EQ(report["interrupted"], true);
+    EXPECT_EQ(report["rounds"].size(), during_workers ? 3u : 2u);
+    EXPECT_EQ(report["processes"], during_workers ? 6 : 4);
+    EXPECT_EQ(report["runs"].size(), during_workers ? 10u : 8u);
+  }
 }
 
 TEST(RunJobs, AFigureAbove100PercentOrOneThatCannotBeToldFromPerfectSaysSo) {
