@@ -93,7 +93,7 @@ constexpr std::array<OptionRow, 13> options = {{
      [](Settings& o, std::string_view v) { return read_count(v, 0, o.measure.warmup_runs); }},
     {"--processes", "P", "over P fresh processes, 1 to N (default N, up to 20)",
      [](Settings& o, std::string_view v) { return read_count(v, 1, o.measure.processes); }},
-    {"--jobs", "N", "one worker alone, then N at once, one per CPU, or 'all'",
+    {"--jobs", "N", "one alone and N at once in turns, one per CPU, or 'all'",
      [](Settings& o, std::string_view v) { return read_jobs(v, o.measure.jobs); }},
     {"--label", "TEXT", "a name for the result, kept in its report",
      [](Settings& o, std::string_view v) -> std::optional<std::string> {

@@ -4,6 +4,7 @@
 
 #include "measure/cpu_order.h"
 #include "measure/exit_status.h"
+#include "measure/processes.h"
 #include "measure/report_writer.h"
 #include "report/build_info.h"
 
@@ -33,6 +34,10 @@ std::string last_line(const std::string& text) {
 }
 
 }  // namespace
+
+std::vector<int> jobs_round_runs(int runs) {
+  return runs_per_process(runs, std::clamp(runs / 2, 1, max_jobs_rounds));
+}
 
 JobsPlan plan_jobs(int jobs, const platform::CpuTopology& topology, const std::vector<int>& allowed) {
   JobsPlan plan;
@@ -131,19 +136,35 @@ bool has_timed_run(const WorkerResult& worker) {
 }
 
 // One series of `count` workers from the first CPU of the plan on; the
-// workers' results, or the status it ends with.
+// workers' results, or the status it ends with. `first` is the first
+// series of all.
 std::variant<std::vector<WorkerResult>, int> workers_series(
     platform::Platform& platform, const MeasureOptions& options, const JobsPlan& plan, std::size_t count,
-    int first_number, const std::function<std::unique_ptr<WorkerProcesses>()>& make_processes) {
+    int first_number, bool first, const std::function<std::unique_ptr<WorkerProcesses>()>& make_processes) {
   const std::unique_ptr<WorkerProcesses> processes = make_processes();
   auto series =
       run_worker_series(*processes, std::span(plan.placement.order).first(count), first_number, options);
   const bool stopped = platform.stop_request() != platform::StopRequest::None;
-  if (const auto* failure = std::get_if<SeriesFailure>(&series))
-    return stopped ? stopped_status(platform) : fail(platform, *failure);
-  // Stopped during the reference: nothing to compare the workers with.
-  if (stopped && first_number == 0) return stopped_status(platform);
+  // Stopped during the first reference: nothing to compare workers with;
+  // in a later series the rounds before it still stand, without this one
+  // when a worker of it has no records.
+  if (stopped && first) return stopped_status(platform);
+  if (const auto* failure = std::get_if<SeriesFailure>(&series)) {
+    if (!stopped) return fail(platform, *failure);
+    return std::vector<WorkerResult>{};
+  }
   return std::move(std::get<std::vector<WorkerResult>>(series));
+}
+
+// A series' results added to what the earlier rounds gave, marked `round`.
+void add_round(WorkerResult& to, WorkerResult&& from, int round) {
+  for (WorkerRun& run : from.runs) {
+    run.round = round;
+    to.runs.push_back(std::move(run));
+  }
+  to.worker = from.worker;
+  to.cpu = from.cpu;
+  to.max_resident_kib = std::max(to.max_resident_kib, from.max_resident_kib);
 }
 
 }  // namespace
@@ -161,14 +182,30 @@ int run_jobs(platform::Platform& platform, const MeasureOptions& options,
   platform.catch_stop_requests();
   report.machine = {platform.system_facts(), {}, platform.utc_time()};
 
-  auto reference = workers_series(platform, options, plan, 1, 0, make_processes);
-  if (const int* status = std::get_if<int>(&reference)) return *status;
-  report.reference = std::move(std::get<std::vector<WorkerResult>>(reference).front());
-  auto together =
-      workers_series(platform, options, plan, static_cast<std::size_t>(plan.workers), 1, make_processes);
-  if (const int* status = std::get_if<int>(&together)) return *status;
-  report.workers = std::move(std::get<std::vector<WorkerResult>>(together));
-  report.interrupted = platform.stop_request() != platform::StopRequest::None;
+  const std::vector<int> shares = jobs_round_runs(options.runs);
+  report.workers.resize(static_cast<std::size_t>(plan.workers));
+  report.rounds = 0;
+  report.series_start = platform.monotonic_nanoseconds();
+  const auto stopped = [&platform] { return platform.stop_request() != platform::StopRequest::None; };
+  for (std::size_t i = 0; i < shares.size() && !stopped(); ++i) {
+    const int round = static_cast<int>(i) + 1;
+    MeasureOptions share = options;
+    share.runs = shares[i];
+    auto reference = workers_series(platform, share, plan, 1, 0, i == 0, make_processes);
+    if (const int* status = std::get_if<int>(&reference)) return *status;
+    auto& alone = std::get<std::vector<WorkerResult>>(reference);
+    if (!alone.empty()) add_round(report.reference, std::move(alone.front()), round);
+    if (stopped()) break;
+    auto together = workers_series(platform, share, plan, static_cast<std::size_t>(plan.workers), 1, false,
+                                   make_processes);
+    if (const int* status = std::get_if<int>(&together)) return *status;
+    auto& workers = std::get<std::vector<WorkerResult>>(together);
+    for (std::size_t w = 0; w < workers.size(); ++w)
+      add_round(report.workers[w], std::move(workers[w]), round);
+    if (!workers.empty()) report.rounds = round;
+  }
+  report.interrupted = stopped();
+  if (report.rounds == 0) return stopped_status(platform);
   if (!has_timed_run(report.reference) ||
       !std::all_of(report.workers.begin(), report.workers.end(), has_timed_run))
     return report.interrupted ? stopped_status(platform)

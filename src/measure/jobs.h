@@ -1,5 +1,5 @@
-// --jobs N: a single-core reference series, then N workers at once, each its
-// own process pinned to its own CPU.
+// --jobs N: in each of several rounds a single-core reference series, then N
+// workers at once, each its own process pinned to its own CPU.
 #pragma once
 
 #include <functional>
@@ -15,6 +15,16 @@
 #include "report/jobs_report.h"
 
 namespace ferrowick::cli {
+
+// The rounds --jobs takes turns in, and the runs each worker does in each:
+// the runs shared out as equally as they go (the first rounds one more), one
+// round per two runs, at most max_jobs_rounds. Each round pairs the reference
+// with the workers close in time, so a slow phase of the machine moves both;
+// two runs a round at least keep the workers' start apart small against the
+// time they run together; ten rounds bring the t quantile of the interval to
+// 2.26 (12.7 with two), and more would only repeat the warm-ups.
+inline constexpr int max_jobs_rounds = 10;
+std::vector<int> jobs_round_runs(int runs);
 
 // Where the workers go, or why not (one line for status 2).
 struct JobsPlan {

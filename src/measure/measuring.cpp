@@ -96,6 +96,7 @@ Series run_series(platform::Platform& platform, const MeasureOptions& options, c
   const int total = options.warmup_runs + options.runs;
   Series series;
   series.records.reserve(static_cast<std::size_t>(total));
+  series.started = platform.monotonic_nanoseconds();
   ProgressLine progress(platform, total);
   for (int done = 0; done < total; ++done) {
     const bool warmup = done < options.warmup_runs;

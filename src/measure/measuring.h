@@ -62,6 +62,7 @@ struct Series {
   std::vector<RunRecord> records;                               // warm-ups first, in the order run
   platform::StopRequest stopped = platform::StopRequest::None;  // what cut it short
   std::optional<RunFailure> failure;
+  std::int64_t started = 0;  // the monotonic reading before the first run
 };
 
 // The warm-up runs, then the timed runs, in that order, until all are done, a

@@ -87,7 +87,7 @@ Series series_in_processes(platform::Platform& platform, const MeasureOptions& o
     platform.write_error_output("ferrowick: " + shared.failure + "\n");
     platform.exit_process(failure_status);
   }
-  return Series{std::move(shared.records), shared.stopped, std::nullopt};
+  return Series{std::move(shared.records), shared.stopped, std::nullopt, shared.started};
 }
 
 Series series_here(platform::Platform& platform, const MeasureOptions& options, const RunOnce& run_once) {
@@ -142,9 +142,14 @@ int measure(platform::Platform& platform, const MeasureOptions& options, const R
       std::any_of(series.records.begin(), series.records.end(), [](const RunRecord& r) { return !r.warmup; });
   if (!timed_run_done) platform.exit_process(status);  // stopped before any timed run: nothing to report
 
-  const MeasurementReport report{
-      series.records,    build_info(), machine, options.runs, series.stopped != platform::StopRequest::None,
-      options.processes, options.label};
+  const MeasurementReport report{series.records,
+                                 build_info(),
+                                 machine,
+                                 options.runs,
+                                 series.stopped != platform::StopRequest::None,
+                                 options.processes,
+                                 options.label,
+                                 series.started};
   if (write_report(platform, targets, &report) != success_status) status = write_error_status;
   const std::vector<std::string> other = runs_with_other_work(series.records);
   if (!other.empty()) {

@@ -45,6 +45,7 @@ ProcessSeries run_in_processes(platform::Platform& platform, const MeasureOption
   ProcessSeries series;
   const std::vector<int> shares = runs_per_process(options.runs, options.processes);
   const std::string program = platform.own_executable();
+  series.started = platform.monotonic_nanoseconds();
   // Counted in timed runs: each child's warm-ups are part of its share.
   ProgressLine progress(platform, options.runs);
   const auto failed = [&](int number, const std::string& what) {

@@ -33,6 +33,9 @@ struct ProcessSeries {
   std::vector<RunRecord> records;
   platform::StopRequest stopped = platform::StopRequest::None;
   std::string failure;  // "process 2 of 3 killed by signal 9 (Killed)"; empty on success
+  // The parent's monotonic reading before the first child: the children's
+  // runs are on the same clock.
+  std::int64_t started = 0;
 };
 ProcessSeries run_in_processes(platform::Platform& platform, const MeasureOptions& options);
 

@@ -181,8 +181,11 @@ report::HtmlJobs html_jobs(const JobsReport& report) {
   for (const WorkerRun& run : report.reference.runs) {
     if (!run.warmup) jobs.reference_seconds.push_back(static_cast<double>(run.nanoseconds) / 1e9);
   }
-  if (const auto scale = scaling_of(report.reference, report.workers))
+  if (const auto scale = scaling_interval_of(report)) {
     jobs.scaling = report::HtmlScaling{static_cast<int>(n), scale->factor, scale->efficiency, std::nullopt};
+    if (scale->factor_low && scale->factor_high)
+      jobs.scaling->factor_interval = {*scale->factor_low, *scale->factor_high};
+  }
   if (report.interrupted)
     jobs.workers.warnings.insert(jobs.workers.warnings.begin(),
                                  "Interrupted: the runs each worker finished before it was asked to stop.");

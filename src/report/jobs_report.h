@@ -11,6 +11,7 @@
 #include "report/report_metadata.h"
 #include "report/worker_records.h"
 #include "stats/scaling.h"
+#include "stats/scaling_interval.h"
 
 namespace ferrowick::cli {
 
@@ -28,9 +29,15 @@ struct Placement {
   bool topology_known = false;
 };
 
+// The reference and the workers take turns: in each round the reference
+// alone, then the N workers at once, each in fresh processes. `reference`
+// and each worker hold their runs of every round, each run marked with its
+// round.
 struct JobsReport {
   WorkerResult reference;
   std::vector<WorkerResult> workers;
+  int rounds = 1;                 // rounds whose workers ran
+  std::int64_t series_start = 0;  // the parent's monotonic reading before the first round
   Placement placement;
   int warmup_runs = 0;
   int runs_requested = 0;
@@ -40,9 +47,14 @@ struct JobsReport {
   std::optional<std::string> label;
 };
 
-// The scaling of the workers against the reference, from their timed runs;
-// nullopt when either has no throughput.
+// The scaling of the workers against the reference, from their timed runs
+// (the geometric mean over the rounds); nullopt when no round has a
+// throughput of both.
 std::optional<Scaling> scaling_of(const WorkerResult& reference, const std::vector<WorkerResult>& workers);
+
+// The same figures with their 95% interval, as the report gives them;
+// nullopt when no round has a throughput of both.
+std::optional<stats::ScalingInterval> scaling_interval_of(const JobsReport& report);
 
 // "worker 2 on CPU 5 did other work than the single-core reference (digest
 // ... instead of ...)", or nullopt when every run of every worker did the

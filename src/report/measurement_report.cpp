@@ -53,14 +53,14 @@ std::string padded(std::string text, std::size_t width) {
   return text;
 }
 
-Json record_json(const RunRecord& record, int number) {
-  return run_json(number, {record.process}, record.classic, record.started, record.nanoseconds,
-                  record.workload);
-}
-
-void runs_member(JsonObjectWriter& json, std::string_view key, const std::vector<const RunRecord*>& records) {
-  json.array_member(key, records.size(), [&records](std::size_t index) {
-    return record_json(*records[index], static_cast<int>(index) + 1);
+// The runs of one list; `scores` one per run (timed runs) or empty (warm-ups).
+void runs_member(JsonObjectWriter& json, std::string_view key, const std::vector<const RunRecord*>& records,
+                 std::int64_t series_start, std::span<const stats::RunScore> scores) {
+  json.array_member(key, records.size(), [&](std::size_t index) {
+    const RunRecord& record = *records[index];
+    return run_json(static_cast<int>(index) + 1, {record.process}, record.classic,
+                    {record.started, record.nanoseconds, series_start}, record.workload,
+                    scores.empty() ? stats::OutlierSide::none : scores[index].outlier);
   });
 }
 
@@ -69,6 +69,12 @@ std::string whole(Write write) {
   WholeReport out;
   write(out);
   return std::move(out.text);
+}
+
+std::string outlier_mark(stats::OutlierSide side) {
+  if (side == stats::OutlierSide::slow) return "  slow outlier";
+  if (side == stats::OutlierSide::fast) return "  fast outlier";
+  return "";
 }
 
 std::string header(const MeasurementReport& report, const Split& parts) {
@@ -103,6 +109,7 @@ std::string text_report(const MeasurementReport& report, const HistogramStyle& s
 void text_report(const MeasurementReport& report, const HistogramStyle& style, ReportOutput& output) {
   const Split parts = split(report.records);
   const Summary summary = summarise(parts.nanoseconds);
+  const std::vector<stats::RunScore> scores = stats::score_runs(parts.nanoseconds);
   std::string out = header(report, parts);
   const bool spread_out = report.processes > 1;
   out += spread_out ? "\n  Run  Process  Classic score   Precise time\n"
@@ -115,7 +122,7 @@ void text_report(const MeasurementReport& report, const HistogramStyle& style, R
         std::string(run.size() < 5 ? 5 - run.size() : 0, ' ') + run + "  " +
         (spread_out ? std::string(process.size() < 7 ? 7 - process.size() : 0, ' ') + process + "  " : "") +
         padded(format_number(record->classic) + " ", 15) + " " + nanoseconds_as_seconds(record->nanoseconds) +
-        " s\n";
+        " s" + outlier_mark(scores[static_cast<std::size_t>(number - 1)].outlier) + "\n";
     output.write(out);
     out.clear();
   }
@@ -131,6 +138,7 @@ void text_report(const MeasurementReport& report, const HistogramStyle& style, R
   row("Maximum:", four_digits(summary.maximum) + " s");
   row("95th percentile:", four_digits(summary.percentile_95) + " s");
   row("Spread:", fixed_decimals(summary.iqr_over_median * 100, 2) + " % (interquartile range / median)");
+  if (summary.runs > 1) row("Outliers:", outliers_text(scores));
   if (spread_out)
     row("Processes:",
         std::to_string(report.processes) + "; " + process_spread_text(process_spread(report.records)));
@@ -181,9 +189,11 @@ void json_report(const MeasurementReport& report, ReportOutput& out) {
   json.member("interrupted", report.interrupted);
   json.member("processes", report.processes);
   json.member("jobs", 1);
-  runs_member(json, "runs", parts.timed);
-  runs_member(json, "warmups", parts.warmups);
+  const std::vector<stats::RunScore> scores = stats::score_runs(parts.nanoseconds);
+  runs_member(json, "runs", parts.timed, report.series_start, scores);
+  runs_member(json, "warmups", parts.warmups, report.series_start, {});
   Json summary_object = summary_json(summary);
+  summary_object["outliers"] = outliers_json(scores);
   const ProcessSpread spread = process_spread(report.records);
   summary_object["between_processes"] = spread.between ? Json(*spread.between) : Json(nullptr);
   summary_object["within_processes"] = spread.within ? Json(*spread.within) : Json(nullptr);
@@ -255,6 +265,10 @@ ProcessSpread process_spread(std::span<const RunRecord> records) {
   }
   if (freedom_within > 0) spread.within = std::sqrt(squares_within / freedom_within) / mean;
   return spread;
+}
+
+std::string outliers_text(std::span<const stats::RunScore> scores) {
+  return outlier_count_text(scores) + " " + outlier_rule_text();
 }
 
 std::string process_spread_text(const ProcessSpread& spread) {

@@ -13,6 +13,7 @@
 #include "report/report_metadata.h"
 #include "report/report_output.h"
 #include "stats/histogram.h"
+#include "stats/outliers.h"
 
 namespace ferrowick::cli {
 
@@ -24,6 +25,7 @@ struct MeasurementReport {
   bool interrupted = false;  // a stop request cut the series short
   int processes = 1;         // the runs were spread over this many processes
   std::optional<std::string> label{};
+  std::int64_t series_start = 0;  // the monotonic reading the series started at; runs are placed from it
 };
 
 // The runs, warm-ups among them, whose workload values differ from the first
@@ -40,6 +42,10 @@ struct ProcessSpread {
   std::optional<double> within;
 };
 ProcessSpread process_spread(std::span<const RunRecord> records);
+
+// How the text report counts the outliers among timed runs: "1 slow, 2 fast
+// by |0.6745 (time - median) / MAD| > 3.5", or "none by ...".
+std::string outliers_text(std::span<const stats::RunScore> scores);
 
 // The spread as the text report words it.
 std::string process_spread_text(const ProcessSpread& spread);

@@ -173,19 +173,56 @@ std::string classic_score(Single score) {
   return text.substr(!text.empty() && text.front() == ' ' ? 1 : 0);
 }
 
-nlohmann::ordered_json run_json(int number, const RunPlace& place, Single classic, std::int64_t started,
-                                std::int64_t nanoseconds, const std::string& workload) {
+nlohmann::ordered_json outlier_json(stats::OutlierSide outlier) {
+  if (outlier == stats::OutlierSide::slow) return "slow";
+  if (outlier == stats::OutlierSide::fast) return "fast";
+  return nullptr;
+}
+
+OutlierCounts outlier_counts(std::span<const stats::RunScore> scores) {
+  OutlierCounts counts;
+  for (const stats::RunScore& score : scores) {
+    if (score.outlier == stats::OutlierSide::slow) ++counts.slow;
+    if (score.outlier == stats::OutlierSide::fast) ++counts.fast;
+  }
+  return counts;
+}
+
+std::string outlier_count_text(std::span<const stats::RunScore> scores) {
+  const auto [slow, fast] = outlier_counts(scores);
+  std::string count;
+  if (slow > 0) count = std::to_string(slow) + " slow";
+  if (fast > 0) count += (count.empty() ? "" : ", ") + std::to_string(fast) + " fast";
+  return count.empty() ? "none" : count;
+}
+
+std::string outlier_rule_text() {
+  return "by |0.6745 (time - median) / MAD| > " + fixed_decimals(stats::outlier_score_limit, 1);
+}
+
+nlohmann::ordered_json outliers_json(std::span<const stats::RunScore> scores) {
+  const OutlierCounts counts = outlier_counts(scores);
+  return {{"slow", counts.slow}, {"fast", counts.fast}, {"limit", stats::outlier_score_limit}};
+}
+
+nlohmann::ordered_json run_json(int number, const RunPlace& place, Single classic, const RunTimes& times,
+                                const std::string& workload, stats::OutlierSide outlier) {
+  const std::int64_t nanoseconds = times.nanoseconds;
   nlohmann::ordered_json run = {{"run", number}, {"process", place.process}};
   if (place.worker) {
     run["worker"] = *place.worker;
     run["cpu"] = place.cpu;
   }
+  if (place.round) run["round"] = *place.round;
   run["classic"] = classic_score(classic);
   run["classic_seconds"] = static_cast<double>(classic.native());
   run["nanoseconds"] = nanoseconds;
   run["seconds"] = static_cast<double>(nanoseconds) / 1e9;
   run["workload"] = workload;
-  run["started"] = started;
+  run["started"] = times.started;
+  run["start_ns"] = times.started - times.series_start;
+  run["end_ns"] = times.started - times.series_start + nanoseconds;
+  run["outlier"] = outlier_json(outlier);
   return run;
 }
 

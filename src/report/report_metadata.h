@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <nlohmann/json_fwd.hpp>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -13,6 +14,7 @@
 #include "numeric/value.h"
 #include "platform/platform.h"
 #include "report/build_info.h"
+#include "stats/outliers.h"
 #include "stats/statistics.h"
 
 namespace ferrowick::cli {
@@ -42,12 +44,38 @@ struct RunPlace {
   int process = 1;
   std::optional<int> worker{};
   int cpu = 0;
+  std::optional<int> round{};  // --jobs: the round, from 1
 };
 
-// One run of a report's "runs" or "warmups" list, numbered from 1.
-// `started` is the monotonic reading the run's interval starts at.
-nlohmann::ordered_json run_json(int number, const RunPlace& place, Single classic, std::int64_t started,
-                                std::int64_t nanoseconds, const std::string& workload);
+// When a run was made, on the monotonic clock of the series it is part of.
+struct RunTimes {
+  std::int64_t started = 0;       // the monotonic reading the run's interval starts at
+  std::int64_t nanoseconds = 0;   // its length
+  std::int64_t series_start = 0;  // the reading the series started at (its parent's, with children)
+};
+
+// One run of a report's "runs" or "warmups" list, numbered from 1, with its
+// start and end in nanoseconds from the series' start and whether it lies
+// far out from the other timed runs (never for a warm-up).
+nlohmann::ordered_json run_json(int number, const RunPlace& place, Single classic, const RunTimes& times,
+                                const std::string& workload,
+                                stats::OutlierSide outlier = stats::OutlierSide::none);
+
+// "slow", "fast" or null, as reports name an outlier.
+nlohmann::ordered_json outlier_json(stats::OutlierSide outlier);
+
+struct OutlierCounts {
+  int slow = 0;
+  int fast = 0;
+};
+OutlierCounts outlier_counts(std::span<const stats::RunScore> scores);
+// "1 slow, 2 fast", "3 fast" or "none".
+std::string outlier_count_text(std::span<const stats::RunScore> scores);
+// The rule, as the text reports give it after the count: "by |0.6745 (time -
+// median) / MAD| > 3.5".
+std::string outlier_rule_text();
+// A summary's count of outliers and the rule's limit: {"slow", "fast", "limit"}.
+nlohmann::ordered_json outliers_json(std::span<const stats::RunScore> scores);
 
 nlohmann::ordered_json build_json(const BuildInfo& build);
 nlohmann::ordered_json system_json(const MachineState& machine);

@@ -21,6 +21,7 @@ struct WorkerRun {
   std::int64_t started = 0;  // monotonic nanoseconds
   std::int64_t nanoseconds = 0;
   std::string workload;  // 16 hexadecimal digits
+  int round = 1;         // --jobs: the round of reference and workers it was made in, from 1
 };
 
 WorkerRun worker_run_of(const RunRecord& record);

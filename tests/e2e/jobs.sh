@@ -9,16 +9,16 @@ jobs=$((allowed >= 2 ? 2 : 1))
 # Sanitizer builds carry their shadow memory: the resident limit is the
 # program's own, not theirs ($sanitized comes with lib/tmux.bash).
 
-# --- two workers, two runs each -------------------------------------------------
+# --- two workers, four runs each in two rounds -----------------------------------
 status=0
-"$BIN" --jobs "$jobs" --runs 2 --json --export-json "$WORK/export.json" --export-csv "$WORK/export.csv" \
+"$BIN" --jobs "$jobs" --runs 4 --json --export-json "$WORK/export.json" --export-csv "$WORK/export.csv" \
   --export-markdown "$WORK/export.md" < /dev/null > "$WORK/json" 2> "$WORK/err" || status=$?
 [ "$status" = 0 ] && [ ! -s "$WORK/err" ] || fail "--jobs $jobs: status $status, error '$(cat "$WORK/err")'"
 schema=$(dirname "$0")/../../docs/ferrowick-report.schema.json
 # The exports are the same report: the JSON byte for byte, the CSV a row per
 # timed run (the reference's two among them), the Markdown a row per worker.
 cmp -s "$WORK/json" "$WORK/export.json" || fail "--jobs --export-json differs from standard output"
-[ "$(wc -l < "$WORK/export.csv")" = $((1 + 2 * (jobs + 1))) ] || fail "--jobs CSV: $(cat "$WORK/export.csv")"
+[ "$(wc -l < "$WORK/export.csv")" = $((1 + 4 * (jobs + 1))) ] || fail "--jobs CSV: $(cat "$WORK/export.csv")"
 [ "$(grep -c '^| [0-9]' "$WORK/export.md")" = "$jobs" ] || fail "--jobs Markdown: $(cat "$WORK/export.md")"
 python3 - "$WORK/json" "$jobs" "$sanitized" "$schema" <<'PY' || fail "JSON report: see above"
 import json, sys
@@ -31,8 +31,22 @@ workers = report["workers"]
 cpus = [worker["cpu"] for worker in workers]
 assert len(workers) == jobs and len(set(cpus)) == jobs, workers
 runs = report["runs"]
-assert len(runs) == 2 * jobs, runs
-assert sorted((run["worker"], run["run"]) for run in runs) == [(w, r) for w in range(1, jobs + 1) for r in (1, 2)]
+assert len(runs) == 4 * jobs, runs
+assert sorted((run["worker"], run["run"]) for run in runs) == [(w, r) for w in range(1, jobs + 1) for r in range(1, 5)]
+# Two rounds, each the reference alone, then the workers at once, each a
+# fresh process; on the series' clock the round's interval in which all ran
+# holds within the workers' runs of that round.
+assert [r["round"] for r in report["rounds"]] == [1, 2], report["rounds"]
+assert report["processes"] == 2 * jobs, report["processes"]
+assert {(run["round"], run["process"]) for run in runs} == {(r, (r - 1) * jobs + w) for r in (1, 2) for w in range(1, jobs + 1)}
+for r in report["rounds"]:
+    inside = [run for run in runs if run["round"] == r["round"]]
+    alone = [run for run in report["single_core"]["runs"] if run["round"] == r["round"]]
+    assert max(run["end_ns"] for run in alone) <= min(run["start_ns"] for run in inside), (alone, inside)
+    assert max(run["start_ns"] for run in inside if run["run"] in (1, 3)) == r["together_start_ns"], r
+    assert min(run["end_ns"] for run in inside if run["run"] in (2, 4)) == r["together_end_ns"], r
+assert report["scaling_interval"]["low"] <= report["scaling"] <= report["scaling_interval"]["high"], report
+assert report["perfect_scaling"] in ("below", "indistinguishable", "above"), report["perfect_scaling"]
 assert all(run["cpu"] == cpus[run["worker"] - 1] for run in runs), runs
 single = report["single_core"]
 digests = {run["workload"] for run in runs + single["runs"]}

@@ -33,6 +33,11 @@ for number, run in enumerate(runs, 1):
     assert abs(run["seconds"] - run["nanoseconds"] / 1e9) < 1e-12, run
     assert re.fullmatch(r"-?\d*\.?\d+(E[+-]\d\d)?", run["classic"]), run
     assert isinstance(run["classic_seconds"], float), run
+# Placed on the series' clock, one after another.
+starts = [run["start_ns"] for run in runs]
+assert 0 <= starts[0] and all(r["end_ns"] - r["start_ns"] == r["nanoseconds"] for r in runs), runs
+assert all(a["end_ns"] <= b["start_ns"] for a, b in zip(runs, runs[1:])), runs
+assert summary["outliers"]["limit"] == 3.5, summary
 # Every run did the same work: the final values' digest, the same on every
 # machine and with every build.
 assert {run["workload"] for run in runs} == {"25c7388a9eef0d85"}, [run["workload"] for run in runs]

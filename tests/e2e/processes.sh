@@ -42,6 +42,10 @@ assert [run["run"] for run in runs] == [1, 2, 3, 4, 5, 6], runs
 assert [run["process"] for run in runs] == [1, 1, 2, 2, 3, 3], [run["process"] for run in runs]
 assert {run["workload"] for run in runs} == {"25c7388a9eef0d85"}, [run["workload"] for run in runs]
 assert report["workload_identical"] is True
+# The children's runs on the parent's clock: from the series' start, one
+# process after another.
+assert runs[0]["start_ns"] > 0, runs[0]
+assert all(a["end_ns"] <= b["start_ns"] for a, b in zip(runs, runs[1:])), runs
 summary = report["summary"]
 assert summary["between_processes"] >= 0 and summary["within_processes"] >= 0, summary
 PY

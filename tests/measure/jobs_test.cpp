@@ -4,8 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <nlohmann/json.hpp>
 
+#include "report/result_file.h"
 #include "support/fake_platform.h"
 
 namespace ferrowick::cli {
@@ -85,12 +87,14 @@ struct Script {
   std::vector<WorkerEnd> ends;
   int refuse_start = -1;  // the worker (0-based) whose start the system refuses
   bool ready = true;
+  bool stop = false;  // a stop is asked for while the workers run
 };
 
 class ScriptedProcesses final : public WorkerProcesses {
  public:
-  ScriptedProcesses(Script script, std::vector<int>& cpus, std::vector<std::vector<std::string>>& arguments)
-      : script_(std::move(script)), cpus_(cpus), arguments_(arguments) {}
+  ScriptedProcesses(Script script, std::vector<int>& cpus, std::vector<std::vector<std::string>>& arguments,
+                    FakePlatform* fake = nullptr)
+      : script_(std::move(script)), cpus_(cpus), arguments_(arguments), fake_(fake) {}
   std::optional<std::string> start(int cpu, std::span<const std::string> arguments) override {
     if (started_++ == script_.refuse_start) return "Resource temporarily unavailable";
     cpus_.push_back(cpu);
@@ -101,6 +105,7 @@ class ScriptedProcesses final : public WorkerProcesses {
   void release() override { released_ = true; }
   std::vector<WorkerEnd> finish() override {
     if (!released_ && script_.ready && script_.refuse_start < 0) ADD_FAILURE() << "finished without release";
+    if (script_.stop && fake_ != nullptr) fake_->stop = platform::StopRequest::Interrupt;
     return script_.ends;
   }
 
@@ -108,6 +113,7 @@ class ScriptedProcesses final : public WorkerProcesses {
   Script script_;
   std::vector<int>& cpus_;
   std::vector<std::vector<std::string>>& arguments_;
+  FakePlatform* fake_;
   int started_ = 0;
   bool released_ = false;
 };
@@ -127,14 +133,15 @@ Outcome run_scripted(const MeasureOptions& options, std::vector<Script> scripts,
   Outcome run;
   std::size_t next = 0;
   run.status = run_jobs(fake, options, [&]() -> std::unique_ptr<WorkerProcesses> {
-    return std::make_unique<ScriptedProcesses>(scripts.at(next++), run.cpus, run.arguments);
+    return std::make_unique<ScriptedProcesses>(scripts.at(next++), run.cpus, run.arguments, &fake);
   });
   run.output = fake.output;
   run.errors = fake.error_output;
   return run;
 }
 
-MeasureOptions jobs_options(int jobs, bool json, int runs = 4, int warmups = 0) {
+// Three runs or fewer are one round.
+MeasureOptions jobs_options(int jobs, bool json, int runs = 3, int warmups = 0) {
   MeasureOptions options;
   options.jobs = jobs;
   options.json = json;
@@ -146,13 +153,13 @@ MeasureOptions jobs_options(int jobs, bool json, int runs = 4, int warmups = 0) 
 TEST(RunJobs, ReportsScalingOverTheSharedIntervalAgainstTheReference) {
   // Alone 10 runs/s; together, the second worker half a run late, 20 runs/s.
   const Outcome run = run_scripted(
-      jobs_options(2, true, 4, 1),
+      jobs_options(2, true, 3, 1),
       {{{exited(records(0, 100 * ms, 4, 7, 1))}},
        {{exited(records(1000 * ms, 100 * ms, 4, 7, 1)), exited(records(1050 * ms, 100 * ms, 4, 7, 1))}}});
   ASSERT_EQ(run.status, 0) << run.errors;
   EXPECT_EQ(run.cpus, (std::vector<int>{0, 0, 1}));
   EXPECT_EQ(run.arguments.front(),
-            (std::vector<std::string>{"--jobs-worker", "--runs", "4", "--warmup", "1"}));
+            (std::vector<std::string>{"--jobs-worker", "--runs", "3", "--warmup", "1"}));
   const nlohmann::json report = nlohmann::json::parse(run.output);
   EXPECT_EQ(report["jobs"], 2);
   EXPECT_EQ(report["runs"].size(), 8u);
@@ -169,6 +176,141 @@ TEST(RunJobs, ReportsScalingOverTheSharedIntervalAgainstTheReference) {
   EXPECT_DOUBLE_EQ(report["efficiency"].get<double>(), 1);
   EXPECT_EQ(report["workload_identical"], true);
   EXPECT_EQ(report["topology"]["cpu_order"], (std::vector<int>{0, 1, 2, 3}));
+}
+
+TEST(JobsRounds, OneRoundPerTwoRunsAtMostTenTheRunsSharedOut) {
+  const std::vector<std::pair<int, std::vector<int>>> cases = {
+      {1, {1}},
+      {3, {3}},
+      {4, {2, 2}},
+      {5, {3, 2}},
+      {10, {2, 2, 2, 2, 2}},
+      {20, std::vector<int>(10, 2)},
+      {25, {3, 3, 3, 3, 3, 2, 2, 2, 2, 2}},
+      {40, std::vector<int>(10, 4)},
+  };
+  for (const auto& [runs, shares] : cases) EXPECT_EQ(jobs_round_runs(runs), shares) << runs;
+}
+
+TEST(RunJobs, RoundsTakeTurnsAndGiveTheScalingWithItsInterval) {
+  // Three rounds of two runs. Alone 10, 10 and 12.5 runs/s; the two workers
+  // together 20, 16 and 20: each round's scaling 2, 1.6 and 1.6.
+  const std::int64_t round = 10'000 * ms;
+  std::vector<Script> scripts;
+  const std::int64_t alone[] = {100 * ms, 100 * ms, 80 * ms};
+  const std::int64_t together[] = {100 * ms, 125 * ms, 100 * ms};
+  for (int r = 0; r < 3; ++r) {
+    scripts.push_back({{exited(records(r * round, alone[r], 2))}});
+    scripts.push_back({{exited(records(r * round + 1000 * ms, together[r], 2)),
+                        exited(records(r * round + 1000 * ms, together[r], 2))}});
+  }
+  FakePlatform fake;
+  fake.allowed = {0, 1};
+  fake.monotonic_times = {50 * ms};  // the series' start
+  std::size_t next = 0;
+  std::vector<int> cpus;
+  std::vector<std::vector<std::string>> arguments;
+  const auto make = [&]() -> std::unique_ptr<WorkerProcesses> {
+    return std::make_unique<ScriptedProcesses>(scripts.at(next++), cpus, arguments);
+  };
+  ASSERT_EQ(run_jobs(fake, jobs_options(2, true, 6), make), 0) << fake.error_output;
+  EXPECT_EQ(next, 6u);
+  EXPECT_EQ(cpus, (std::vector<int>{0, 0, 1, 0, 0, 1, 0, 0, 1}));
+  EXPECT_EQ(arguments.front(), (std::vector<std::string>{"--jobs-worker", "--runs", "2"}));
+  const nlohmann::json report = nlohmann::json::parse(fake.output);
+  ASSERT_EQ(report["rounds"].size(), 3u);
+  const double expected[] = {2, 1.6, 1.6};
+  for (std::size_t r = 0; r < 3; ++r)
+    EXPECT_NEAR(report["rounds"][r]["scaling"].get<double>(), expected[r], 1e-12) << r;
+  EXPECT_NEAR(report["scaling"].get<double>(), std::cbrt(2 * 1.6 * 1.6), 1e-12);
+  EXPECT_NEAR(report["efficiency"].get<double>(), std::cbrt(2 * 1.6 * 1.6) / 2, 1e-12);
+  // A t interval on the logarithms of three ratios (2 degrees of freedom):
+  // wide, with 2 inside it.
+  const double low = report["scaling_interval"]["low"].get<double>();
+  const double high = report["scaling_interval"]["high"].get<double>();
+  EXPECT_LT(low, 1.6);
+  EXPECT_GT(high, 2);
+  EXPECT_NEAR(std::log(low) + std::log(high), 2 * std::log(report["scaling"].get<double>()), 1e-9);
+  EXPECT_NEAR(report["efficiency_interval"]["high"].get<double>(), high / 2, 1e-12);
+  EXPECT_EQ(report["perfect_scaling"], "indistinguishable");
+  // Every worker of every round is a process; each run is placed on the
+  // series' clock, and so is the interval in which the workers all ran.
+  EXPECT_EQ(report["processes"], 6);
+  ASSERT_EQ(report["runs"].size(), 12u);
+  const nlohmann::json& last = report["runs"][11];
+  EXPECT_EQ(last["worker"], 2);
+  EXPECT_EQ(last["round"], 3);
+  EXPECT_EQ(last["run"], 6);
+  EXPECT_EQ(last["process"], 6);
+  EXPECT_EQ(last["start_ns"], 2 * round + 1100 * ms - 50 * ms);
+  EXPECT_EQ(last["end_ns"], 2 * round + 1200 * ms - 50 * ms);
+  EXPECT_EQ(report["single_core"]["runs"][2]["process"], 2);
+  EXPECT_EQ(report["rounds"][1]["together_start_ns"], round + 1000 * ms - 50 * ms);
+  EXPECT_EQ(report["rounds"][1]["together_end_ns"], round + 1250 * ms - 50 * ms);
+  // compare reads it as six processes of two runs, the workers' alone.
+  const SavedResult saved = read_result("jobs.json", fake.output);
+  EXPECT_EQ(saved.jobs, 2);
+  ASSERT_EQ(saved.groups.size(), 6u);
+  for (const std::vector<std::int64_t>& group : saved.groups) EXPECT_EQ(group.size(), 2u);
+  EXPECT_EQ(saved.groups[3], (std::vector<std::int64_t>{125 * ms, 125 * ms})) << "round 2, worker 2";
+}
+
+TEST(RunJobs, AStopInALaterRoundKeepsTheRoundsBefore) {
+  // Three rounds; the stop comes while the third round's reference runs,
+  // before it finished a run, or while its workers run.
+  const std::string alone = records(0, 100 * ms, 2);
+  const std::string worker = records(1000 * ms, 100 * ms, 2);
+  const Script workers = {{exited(worker), exited(worker)}};
+  for (const bool during_workers : {false, true}) {
+    std::vector<Script> scripts = {{{exited(alone)}}, workers, {{exited(alone)}}, workers};
+    if (during_workers) {
+      scripts.push_back({{exited(alone)}});
+      scripts.push_back({{exited(records(1000 * ms, 100 * ms, 1)), exited(records(1000 * ms, 100 * ms, 1))},
+                         -1,
+                         true,
+                         true});
+    } else {
+      scripts.push_back({{exited("\n")}, -1, true, true});
+    }
+    const Outcome run = run_scripted(jobs_options(2, true, 6), scripts);
+    EXPECT_EQ(run.status, 130) << run.errors;
+    const nlohmann::json report = nlohmann::json::parse(run.output);
+    EXPECT_EQ(report["interrupted"], true);
+    EXPECT_EQ(report["rounds"].size(), during_workers ? 3u : 2u);
+    EXPECT_EQ(report["processes"], during_workers ? 6 : 4);
+    EXPECT_EQ(report["runs"].size(), during_workers ? 10u : 8u);
+  }
+}
+
+TEST(RunJobs, AFigureAbove100PercentOrOneThatCannotBeToldFromPerfectSaysSo) {
+  struct Case {
+    int runs;
+    std::int64_t alone;  // each round's run lengths
+    std::vector<std::int64_t> together;
+    std::string said;  // "" for nothing
+  };
+  const std::vector<Case> cases = {
+      {3, 100 * ms, {90 * ms}, "Above 100%: with one round there is no interval"},
+      {4, 100 * ms, {90 * ms, 91 * ms}, "Above perfect scaling, beyond the interval"},
+      {4, 100 * ms, {90 * ms, 130 * ms}, "Perfect scaling lies inside the interval"},
+      {4, 100 * ms, {200 * ms, 201 * ms}, ""},
+  };
+  for (const Case& c : cases) {
+    std::vector<Script> scripts;
+    const int runs = static_cast<int>(jobs_round_runs(c.runs).front());
+    for (std::size_t r = 0; r < c.together.size(); ++r) {
+      const auto start = static_cast<std::int64_t>(r) * 10'000 * ms;
+      scripts.push_back({{exited(records(start, c.alone, runs))}});
+      scripts.push_back({{exited(records(start + 5000 * ms, c.together[r], runs)),
+                          exited(records(start + 5000 * ms, c.together[r], runs))}});
+    }
+    const Outcome run = run_scripted(jobs_options(2, false, c.runs), scripts);
+    ASSERT_EQ(run.status, 0) << run.errors;
+    for (const char* said : {"Above 100%", "Above perfect", "Perfect scaling lies"}) {
+      const bool expected = !c.said.empty() && c.said.starts_with(said);
+      EXPECT_EQ(run.output.find(said) != std::string::npos, expected) << c.together.back() << run.output;
+    }
+  }
 }
 
 TEST(RunJobs, TextReportGivesEachWorkerAndTheScaling) {
@@ -249,7 +391,7 @@ class ChildWorkers : public testing::Test {
   int run(int jobs) {
     MeasureOptions options;
     options.jobs = jobs;
-    options.runs = 4;
+    options.runs = 3;
     return run_jobs(fake, options);
   }
 
@@ -272,7 +414,7 @@ TEST_F(ChildWorkers, ReleasesEveryWorkerOnlyWhenAllAreReadyPinnedToItsCpu) {
   EXPECT_EQ(fake.started_children[0].cpu, 0);
   EXPECT_EQ(fake.started_children[2].cpu, 1);
   EXPECT_EQ(fake.started_children[1].program, fake.own_executable());
-  EXPECT_EQ(fake.started_children[1].arguments, (std::vector<std::string>{"--jobs-worker", "--runs", "4"}));
+  EXPECT_EQ(fake.started_children[1].arguments, (std::vector<std::string>{"--jobs-worker", "--runs", "3"}));
   EXPECT_EQ(child_events(),
             (std::vector<std::string>{"start_child", "send_to_child:0:x", "start_child", "start_child",
                                       "send_to_child:1:x", "send_to_child:2:x"}));
@@ -305,7 +447,7 @@ TEST_F(ChildWorkers, AStopRequestGoesOnToTheWorkersAndTheReportHasWhatTheyDid) {
   fake.allowed = {0, 1};
   MeasureOptions options;
   options.jobs = 2;
-  options.runs = 4;
+  options.runs = 3;
   options.json = true;
   EXPECT_EQ(run_jobs(fake, options), 143);
   EXPECT_TRUE(fake.stop_requests_caught);

@@ -74,7 +74,8 @@ class Measuring : public testing::Test {
 TEST_F(Measuring, RealRunsReportTheClassicScoreThePreciseTimeAndTheSummary) {
   const platform::TimeOfDay times[] = {{12, 0, 0, 0}, {12, 0, 0, 9}, {12, 0, 1, 0}, {12, 0, 1, 25}};
   fake.times.assign(std::begin(times), std::end(times));
-  fake.monotonic_times = {1'000, 90'001'000, 2'000'000'000, 2'250'000'123};
+  // The series' start, then each run's two readings.
+  fake.monotonic_times = {0, 1'000, 90'001'000, 2'000'000'000, 2'250'000'123};
   EXPECT_EQ(run(runs(2)), 0);
 
   // The classic score is the difference of the two time-of-day readings
@@ -120,7 +121,7 @@ TEST_F(Measuring, ProgressOnATerminalIsOneLineCutToItsWidthRewrittenThenErased) 
     calls = 0;
     fake.stderr_terminal = true;
     fake.stderr_width = columns;
-    fake.monotonic_times = {0, 0, 1'000'000'000, 2'000'000'000};
+    fake.monotonic_times = {0, 0, 0, 1'000'000'000, 2'000'000'000};
     EXPECT_EQ(run(runs(2, 1), scripted({100, 100, 100})), 0);
     const std::size_t cut = columns > 0 ? static_cast<std::size_t>(columns - 1) : std::string::npos;
     const std::string last = third.substr(0, cut);
