@@ -21,8 +21,6 @@ namespace {
 constexpr int success_status = 0;
 constexpr int write_error_status = 1;
 constexpr int usage_status = 2;
-constexpr int interrupt_status = 130;  // 128 + SIGINT, as a shell reports it
-constexpr int terminate_status = 143;  // 128 + SIGTERM
 constexpr int failure_status = 255;
 
 constexpr std::string_view usage_head =
@@ -48,9 +46,9 @@ constexpr std::string_view usage_tail =
     "'ferrowick compare --help' tells how results are compared.\n"
     "\n"
     "Exit status: 0 when done, 1 when a report could not be written, 2 for a bad\n"
-    "argument or file name, 130 after Ctrl-C, 143 after SIGTERM or SIGHUP, 255\n"
-    "after a run-time error, a failed or killed process, or when the runs did not\n"
-    "all do the same work.\n"
+    "argument or file name or when the system refused a process, 129 after SIGHUP,\n"
+    "130 after Ctrl-C, 143 after SIGTERM, 255 after a run-time error, a failed or\n"
+    "killed process, or when the runs did not all do the same work.\n"
     "See ferrowick(1) for the report's fields.\n";
 
 std::string usage_text() {
@@ -125,7 +123,13 @@ int measure(platform::Platform& platform, const MeasureOptions& options, const R
                             {options.export_markdown, markdown_report}};
   for (const Export& file : exports) {
     if (file.path.empty()) continue;
-    if (auto refused = platform.check_output_file(file.path)) {
+    auto refused = platform.check_output_file(file.path);
+    for (const Export& earlier : exports) {
+      if (&earlier == &file) break;
+      if (!refused && !earlier.path.empty() && platform.same_output_file(earlier.path, file.path))
+        refused = "named by two exports";
+    }
+    if (refused) {
       platform.write_error_output("ferrowick: cannot write " + quoted(file.path) + ": " + *refused + "\n");
       platform.exit_process(usage_status);
     }
@@ -159,7 +163,7 @@ int measure(platform::Platform& platform, const MeasureOptions& options, const R
     ProcessSeries shared = run_in_processes(platform, options);
     if (!shared.failure.empty()) {
       platform.write_error_output("ferrowick: " + shared.failure + "\n");
-      platform.exit_process(failure_status);
+      platform.exit_process(shared.not_started ? usage_status : failure_status);
     }
     series.records = std::move(shared.records);
     series.stopped = shared.stopped;
@@ -186,8 +190,7 @@ int measure(platform::Platform& platform, const MeasureOptions& options, const R
     platform.exit_process(failure_status);
   }
   int status = success_status;
-  if (series.stopped == platform::StopRequest::Interrupt) status = interrupt_status;
-  if (series.stopped == platform::StopRequest::Terminate) status = terminate_status;
+  if (series.stopped != platform::StopRequest::None) status = platform::status_after(series.stopped);
   const bool timed_run_done =
       std::any_of(series.records.begin(), series.records.end(), [](const RunRecord& r) { return !r.warmup; });
   if (!timed_run_done) platform.exit_process(status);  // stopped before any timed run: nothing to report

@@ -15,8 +15,6 @@ namespace {
 
 constexpr int success_status = 0;
 constexpr int refused_status = 2;
-constexpr int interrupted_status = 130;  // 128 + SIGINT
-constexpr int terminated_status = 143;   // 128 + SIGTERM
 constexpr int failure_status = 255;
 
 // As pyperf measures by default: 20 fresh processes of 3 timed runs, each
@@ -218,7 +216,7 @@ RunProgram platform_runner(platform::Platform& platform) {
     if (request == platform::StopRequest::None) return;
     platform.end_children();
     throw Refusal{"compare: stopped before every program was measured; nothing compared",
-                  request == platform::StopRequest::Interrupt ? interrupted_status : terminated_status};
+                  platform::status_after(request)};
   };
   return [&platform, stop_if_asked](const std::string& program, const std::vector<std::string>& arguments) {
     // A request that came between two programs is seen before the next.

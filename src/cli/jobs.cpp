@@ -10,9 +10,6 @@ namespace {
 
 constexpr int usage_status = 2;
 constexpr int failure_status = 255;
-// As after the signal that asked for the stop.
-constexpr int interrupt_status = 130;
-constexpr int terminate_status = 143;
 
 std::string worker_name(int number, int cpu) {
   return (number == 0 ? std::string("the single-core reference") : "worker " + std::to_string(number)) +
@@ -69,7 +66,8 @@ std::variant<std::vector<WorkerResult>, SeriesFailure> run_worker_series(WorkerP
   const std::vector<std::string> arguments = worker_arguments(options);
   for (std::size_t i = 0; i < cpus.size(); ++i) {
     if (const auto refused = processes.start(cpus[i], arguments)) {
-      processes.finish();
+      // Not finished: the workers already started wait for a release that
+      // never comes, and end with the processes.
       return SeriesFailure{
           usage_status,
           "cannot start " + worker_name(first_number + static_cast<int>(i), cpus[i]) + ": " + *refused};
@@ -134,9 +132,7 @@ int run_jobs(platform::Platform& platform, const MeasureOptions& options,
   };
   // Ctrl-C, SIGTERM or SIGHUP: the workers stop after their run in progress
   // and the report has what they did; with nothing to compare, no report.
-  const auto stopped_status = [&platform] {
-    return platform.stop_request() == platform::StopRequest::Interrupt ? interrupt_status : terminate_status;
-  };
+  const auto stopped_status = [&platform] { return platform::status_after(platform.stop_request()); };
   platform.catch_stop_requests();
   report.machine = {platform.system_facts(), {}, platform.utc_time()};
   {

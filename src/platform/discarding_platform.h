@@ -63,6 +63,7 @@ class DiscardingPlatform final : public Platform {
   void interrupt_children() override {}
   void terminate_children() override {}
   void end_children() override {}
+  void hang_up_children() override {}
   WriteResult write_stream(StandardStream, std::string_view) override { return {}; }
   [[noreturn]] void end_by_broken_pipe() override;
   void catch_stop_requests() override {}
@@ -75,6 +76,8 @@ class DiscardingPlatform final : public Platform {
   std::optional<std::string> write_file_whole(const std::string&, std::string_view) override {
     return std::nullopt;
   }
+  bool same_output_file(const std::string&, const std::string&) override { return false; }
+  int stop_count() override { return 0; }
 
   // Bytes written to standard output so far.
   [[nodiscard]] std::size_t discarded_bytes() const noexcept { return discarded_; }

@@ -90,6 +90,8 @@ class FakePlatform final : public Platform {
   std::vector<ChildSpec> started_children;  // as start_child was asked, in order
   int child_interrupts = 0;                 // interrupt_children calls
   int child_terminations = 0;               // terminate_children calls
+  int child_hang_ups = 0;                   // hang_up_children calls
+  int stops = 0;                            // what stop_count gives
 
   // A quiet machine with every fact known, nothing to warn of.
   static SystemFacts default_facts();
@@ -152,6 +154,7 @@ class FakePlatform final : public Platform {
   void interrupt_children() override;
   void terminate_children() override;
   void end_children() override;
+  void hang_up_children() override;
   WriteResult write_stream(StandardStream stream, std::string_view bytes) override;
   [[noreturn]] void end_by_broken_pipe() override;
   void catch_stop_requests() override;
@@ -162,6 +165,9 @@ class FakePlatform final : public Platform {
   bool locale_is_utf8() override;
   std::optional<std::string> check_output_file(const std::string& path) override;
   std::optional<std::string> write_file_whole(const std::string& path, std::string_view bytes) override;
+  // The same text, "./" prefixes aside.
+  bool same_output_file(const std::string& first, const std::string& second) override;
+  int stop_count() override;
 
  private:
   void write(const std::string& bytes);

@@ -113,6 +113,7 @@ class LinuxPlatform final : public Platform {
   void interrupt_children() override;
   void terminate_children() override;
   void end_children() override;
+  void hang_up_children() override;
   // In batch_signals.cpp and batch_output.cpp.
   WriteResult write_stream(StandardStream stream, std::string_view bytes) override;
   [[noreturn]] void end_by_broken_pipe() override;
@@ -124,6 +125,8 @@ class LinuxPlatform final : public Platform {
   bool locale_is_utf8() override;
   std::optional<std::string> check_output_file(const std::string& path) override;
   std::optional<std::string> write_file_whole(const std::string& path, std::string_view bytes) override;
+  bool same_output_file(const std::string& first, const std::string& second) override;
+  int stop_count() override;
 
  private:
   // Redraws after a resize or a continue that signal handlers noted.
