@@ -113,8 +113,9 @@ TEST(ChildProcesses, AStopRequestContinuesAStoppedChildFirst) {
   // never take the request.
   ChildProcesses children;
   const ChildStart started =
-      children.start({"/bin/sh", {"-c", "trap 'exit 7' TERM; echo $$; kill -STOP $$; while :; do sleep 0.05; done"},
-                        std::nullopt});
+      children.start({"/bin/sh",
+                      {"-c", "trap 'exit 7' TERM; echo $$; kill -STOP $$; while :; do sleep 0.05; done"},
+                      std::nullopt});
   ASSERT_TRUE(started.child) << started.error;
   ASSERT_EQ(children.wait_output(*started.child, 2), ChildProcesses::OutputWait::Arrived);
   std::string pid = children.output(*started.child);

@@ -32,9 +32,8 @@ std::string temporary_name(const std::string& path) {
   return folder + "." + path.substr(folder.size()) + ".XXXXXX";
 }
 
-// The path a write to `path` reaches: its symbolic links followed, as open
-// follows them, so that the link stays and its target is written. A link
-// to nowhere gives the name it points to, which the write creates.
+// The name a write to a path that does not exist creates: a symbolic link
+// to nowhere is followed to the name it points to, as open follows it.
 std::string through_links(const std::string& path) {
   std::string current = path;
   for (int hop = 0; hop < 40; ++hop) {  // the kernel's own limit
@@ -45,6 +44,16 @@ std::string through_links(const std::string& path) {
     current = next.front() == '/' ? next : folder_prefix(current) + next;
   }
   return current;
+}
+
+// The file a path names, every link followed: the temporary file goes
+// beside it, so the links stay.
+std::string real_path(const std::string& path) {
+  char* real = ::realpath(path.c_str(), nullptr);
+  if (real == nullptr) return path;
+  std::string whole(real);
+  std::free(real);  // NOLINT(cppcoreguidelines-no-malloc): realpath's own allocation
+  return whole;
 }
 
 // What is at an output path, and how it is written.
@@ -58,16 +67,19 @@ struct Target {
 
 Target find_target(const std::string& path) {
   Target target;
-  target.path = through_links(path);
-  if (::stat(target.path.c_str(), &target.found) != 0) {
-    if (errno != ENOENT) target = {Target::Kind::Refused, target.path, {}, reason_of(errno)};
+  if (::stat(path.c_str(), &target.found) != 0) {
+    if (errno != ENOENT) return {Target::Kind::Refused, path, {}, reason_of(errno)};
+    target.path = through_links(path);
     return target;
   }
   const mode_t type = target.found.st_mode & S_IFMT;
   if (type == S_IFREG) {
     target.kind = Target::Kind::Regular;
+    target.path = real_path(path);
   } else if (type == S_IFCHR || type == S_IFIFO) {
+    // Opened by the name given, as `>` opens it (/dev/stdout on a pipe).
     target.kind = Target::Kind::Direct;
+    target.path = path;
   } else {
     target.kind = Target::Kind::Refused;
     // A block device would take the report over its contents: not a place
@@ -151,12 +163,7 @@ std::optional<std::string> write_replacing(const Target& target, std::string_vie
 // "/abs/folder/name" of a path that does not exist yet.
 std::string normalised_new_name(const std::string& path) {
   const std::string folder = folder_prefix(path);
-  std::string name = path.substr(folder.size());
-  char* real = ::realpath(folder.empty() ? "." : folder.c_str(), nullptr);
-  if (real == nullptr) return path;
-  std::string whole = std::string(real) + "/" + name;
-  std::free(real);  // NOLINT(cppcoreguidelines-no-malloc): realpath's own allocation
-  return whole;
+  return real_path(folder.empty() ? "." : folder) + "/" + path.substr(folder.size());
 }
 
 }  // namespace
