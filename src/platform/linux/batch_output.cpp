@@ -11,6 +11,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <string_view>
+#include <utility>
 
 #include "platform/linux/linux_platform.h"
 #include "platform/linux/sys_io.h"
@@ -40,8 +42,11 @@ std::string through_links(const std::string& path) {
     std::array<char, PATH_MAX> target{};
     const ssize_t got = ::readlink(current.c_str(), target.data(), target.size());
     if (got <= 0 || static_cast<std::size_t>(got) >= target.size()) return current;
-    std::string next(target.data(), static_cast<std::size_t>(got));
-    current = next.front() == '/' ? next : folder_prefix(current) + next;
+    const std::string_view next(target.data(), static_cast<std::size_t>(got));
+    // A relative target is relative to the link's folder.
+    std::string followed = next.front() == '/' ? std::string() : folder_prefix(current);
+    followed += next;
+    current = std::move(followed);
   }
   return current;
 }
