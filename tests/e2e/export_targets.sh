@@ -1,7 +1,8 @@
 # Export targets as the shell's `>` treats them: a link's target written and
 # the link kept, a FIFO and a character device written through, a file the
 # user may not write, a folder and one file named twice refused with status 2
-# before any run. No row leaves a temporary file beside its target.
+# before any run, a write that fails with status 1 and the old file kept. No
+# row leaves a temporary file beside its target.
 source "$(dirname "$0")/lib/tmux.bash"
 
 D="$WORK/t"
@@ -88,7 +89,8 @@ else
 fi
 
 # A character device, in a tmpfs of a private mount namespace: the device
-# stays a device. Only root may make one.
+# stays a device. Only root may make one, or mount a small file system to
+# fill.
 if [ "$(id -u)" = 0 ] && unshare -m --propagation private true 2> /dev/null; then
   mkdir "$D/dev"
   seen=$(unshare -m --propagation private bash -c '
@@ -99,6 +101,16 @@ if [ "$(id -u)" = 0 ] && unshare -m --propagation private true 2> /dev/null; the
     echo "status $status, $kind, left $(find "$1" -name ".*.??????" | wc -l)"' sh "$D/dev" "$BIN") || true
   [ "$seen" = "status 0, chardev, left 0" ] && ok=1 || ok=0
   row "character device" "$seen" $ok
+  # A write that fails on a full file system: status 1, the old file kept.
+  seen=$(unshare -m --propagation private bash -c '
+    mount -t tmpfs -o size=64k none "$1" && echo old > "$1/full.json" || exit 99
+    head -c 1M /dev/zero > "$1/filler" 2> /dev/null
+    status=0
+    "$2" --runs 1 --export-json "$1/full.json" < /dev/null > /dev/null 2> "$1/../err" || status=$?
+    echo "status $status, $(cat "$1/full.json"), left $(find "$1" -name ".*.??????" | wc -l)"' sh "$D/dev" "$BIN") || true
+  [ "$seen" = "status 1, old, left 0" ] &&
+    [ "$(cat "$D/err")" = "ferrowick: cannot write '$D/dev/full.json': No space left on device" ] && ok=1 || ok=0
+  row "a full file system" "$seen" $ok
 else
   echo "character device: skipped (needs root and a private mount namespace)"
 fi
