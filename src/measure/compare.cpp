@@ -109,7 +109,7 @@ RunProgram platform_runner(platform::Platform& platform) {
     if (request == platform::StopRequest::None) return;
     platform.end_children();
     throw Refusal{"compare: stopped before every program was measured; nothing compared",
-                  request == platform::StopRequest::Interrupt ? interrupt_status : terminate_status};
+                  platform::status_after(request)};
   };
   return [&platform, stop_if_asked](const std::string& program, const std::vector<std::string>& arguments) {
     // A request that came between two programs is seen before the next.

@@ -17,7 +17,12 @@ ReportTargets report_targets(const MeasureOptions& options) {
 
 void check_exports(platform::Platform& platform, const ReportTargets& targets) {
   for (const ReportTargets::File& file : targets.exports) {
-    if (auto refused = platform.check_output_file(file.path)) {
+    auto refused = platform.check_output_file(file.path);
+    for (const ReportTargets::File& earlier : targets.exports) {
+      if (&earlier == &file) break;
+      if (!refused && platform.same_output_file(earlier.path, file.path)) refused = "named by two exports";
+    }
+    if (refused) {
       platform.write_error_output("ferrowick: cannot write " + in_quotes(file.path) + ": " + *refused + "\n");
       platform.exit_process(usage_status);
     }

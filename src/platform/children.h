@@ -72,6 +72,10 @@ class Children {
   virtual void terminate_children() = 0;
   // Kills every running child's process group and reaps the children.
   virtual void end_children() = 0;
+  // Asks every running child's process group to stop as after a hang-up
+  // (SIGHUP). A stopped child is continued first, by this and by
+  // interrupt_children and terminate_children alike.
+  virtual void hang_up_children() = 0;
 
  protected:
   Children() = default;

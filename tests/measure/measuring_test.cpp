@@ -263,6 +263,7 @@ TEST_F(Measuring, AStopRequestEndsAfterTheRunInProgressWithTheReportOfTheRunsDon
   const std::vector<Case> cases = {
       {StopRequest::Interrupt, 3, 130, ": interrupted after 2 of 5 runs after 1 warm-up run\n"},
       {StopRequest::Terminate, 2, 143, ": interrupted after 1 of 5 runs after 1 warm-up run\n"},
+      {StopRequest::HangUp, 4, 129, ": interrupted after 3 of 5 runs after 1 warm-up run\n"},
       {StopRequest::Interrupt, 1, 130, ""},
   };
   for (const Case& c : cases) {
@@ -308,6 +309,15 @@ TEST_F(Measuring, ExportsAreRefusedBeforeAnyRunAndWrittenBesideTheReport) {
   EXPECT_EQ(run(options, scripted({100, 120, 130})), 2);
   EXPECT_EQ(calls, 0);
   EXPECT_EQ(fake.error_output, "ferrowick: cannot write 'runs.csv': Permission denied\n");
+
+  // The same file for two exports: the second would replace the first.
+  fake = FakePlatform();
+  options.export_markdown = "./out/report.json";
+  EXPECT_EQ(run(options, scripted({100, 120, 130})), 2);
+  EXPECT_EQ(calls, 0);
+  EXPECT_EQ(fake.error_output, "ferrowick: cannot write './out/report.json': named by two exports\n");
+  EXPECT_TRUE(fake.files.empty());
+  options.export_markdown = "summary.md";
 
   fake = FakePlatform();
   EXPECT_EQ(run(options, scripted({100, 120, 130})), 0);

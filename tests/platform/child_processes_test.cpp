@@ -1,6 +1,6 @@
 // Child processes on Linux, with the real program as the child: its output
-// read back, a start that cannot happen named, and a child killed with its
-// process group.
+// read back, a start that cannot happen named, a stopped child continued to
+// take a stop request, and a child killed with its process group.
 #include "platform/linux/child_processes.h"
 
 #include <gtest/gtest.h>
@@ -9,6 +9,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <iterator>
 #include <sstream>
 #include <string>
@@ -93,6 +94,41 @@ TEST(ChildProcesses, AStopAskedForWhileTheChildStartsWaitsUntilItTakesIt) {
   const ChildEnd end = children.end(*started.child);
   EXPECT_EQ(end.description, "exited with status 130");
   EXPECT_NE(children.output(*started.child).find("\"interrupted\":true"), std::string::npos);
+}
+
+// Whether /proc says the process is stopped, waiting up to a minute for it.
+bool comes_to_a_stop(const std::string& pid) {
+  for (int tries = 0; tries < 6000; ++tries) {
+    std::ifstream stat("/proc/" + pid + "/stat");
+    std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
+    const auto close = text.rfind(')');
+    if (close != std::string::npos && close + 2 < text.size() && text[close + 2] == 'T') return true;
+    ::usleep(10'000);
+  }
+  return false;
+}
+
+TEST(ChildProcesses, AStopRequestContinuesAStoppedChildFirst) {
+  // A child that catches SIGTERM and stops itself: held stopped, it would
+  // never take the request.
+  ChildProcesses children;
+  const ChildStart started =
+      children.start({"/bin/sh",
+                      {"-c", "trap 'exit 7' TERM; echo $$; kill -STOP $$; while :; do sleep 0.05; done"},
+                      std::nullopt});
+  ASSERT_TRUE(started.child) << started.error;
+  ASSERT_EQ(children.wait_output(*started.child, 2), ChildProcesses::OutputWait::Arrived);
+  std::string pid = children.output(*started.child);
+  while (pid.back() != '\n') {
+    ASSERT_EQ(children.wait_output(*started.child, pid.size() + 1), ChildProcesses::OutputWait::Arrived);
+    pid = children.output(*started.child);
+  }
+  pid.pop_back();
+  ASSERT_TRUE(comes_to_a_stop(pid));
+  children.signal_all(SIGTERM);
+  while (!children.wait()) {
+  }
+  EXPECT_EQ(children.end(*started.child).description, "exited with status 7");
 }
 
 TEST(ChildProcesses, EndingTheChildrenKillsThemAndReapsThem) {
