@@ -99,7 +99,7 @@ constexpr std::array<OptionRow, 12> options = {{
     {"--jobs-worker", "", "", [](Settings& o, std::string_view) { return set_flag(o.measure.worker); }},
 }};
 
-constexpr std::array<OptionRow, 6> compare_options = {{
+constexpr std::array<OptionRow, 7> compare_options = {{
     {"--json", "", "the comparison as one JSON object",
      [](Settings& o, std::string_view) { return set_flag(o.compare.json); }},
     {"--run", "", "measure the programs named instead of reading results",
@@ -110,6 +110,8 @@ constexpr std::array<OptionRow, 6> compare_options = {{
      [](Settings& o, std::string_view v) { return read_given_count(v, 1, o.compare.runs); }},
     {"--warmup", "K", "with --run: K untimed runs in each process (default 1)",
      [](Settings& o, std::string_view v) { return read_given_count(v, 0, o.compare.warmup); }},
+    {"--timeout", "SECONDS", "with --run: end a process still running after this (default 600)",
+     [](Settings& o, std::string_view v) { return read_given_count(v, 1, o.compare.timeout); }},
     {"--help", "", "this text", nullptr, Action::Help},
 }};
 

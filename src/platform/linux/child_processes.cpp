@@ -236,7 +236,8 @@ std::optional<int> ChildProcesses::wait() {
       child.returned = true;
       return static_cast<int>(i);
     }
-    if (!read_some_output()) return std::nullopt;
+    // A quiet second also returns, so that the caller can keep a time limit.
+    if (!read_some_output() || quiet_) return std::nullopt;
   }
 }
 
@@ -264,6 +265,7 @@ bool ChildProcesses::read_some_output() {
   // A wait that sees no output for a second looks for children someone
   // stopped.
   const int ready = ::poll(watched.data(), watched.size(), 1000);
+  quiet_ = ready == 0;
   if (ready < 0) return errno != EINTR;
   if (ready == 0) {
     name_stopped_children();

@@ -68,6 +68,7 @@ class ChildProcesses {
 
   std::vector<Child> children_;
   std::function<void(const std::string&)> notice_;
+  bool quiet_ = false;  // the last wait for output saw none for a second
 };
 
 }  // namespace ferrowick::platform
