@@ -33,7 +33,8 @@ int write_report(platform::Platform& platform, const ReportTargets& targets, con
   const bool unicode = platform.stdout_is_console() && platform.locale_is_utf8();
   const int columns = platform.terminal_columns(platform::StandardStream::Output);
   const HistogramStyle style{columns > 0 ? columns : 80, unicode};
-  write_or_end(platform, render(*exporter_for(targets.json ? Format::Json : Format::Text, style), report));
+  // The files first: a standard output that fails ends the process, and
+  // should not take them with it.
   int status = success_status;
   for (const ReportTargets::File& file : targets.exports) {
     if (auto failed = platform.write_file_whole(file.path, render(*exporter_for(file.format), report))) {
@@ -41,6 +42,7 @@ int write_report(platform::Platform& platform, const ReportTargets& targets, con
       status = write_error_status;
     }
   }
+  write_or_end(platform, render(*exporter_for(targets.json ? Format::Json : Format::Text, style), report));
   return status;
 }
 
