@@ -160,11 +160,14 @@ std::string json_report(const MeasurementReport& report) {
 }
 
 std::string csv_report(const MeasurementReport& report) {
-  std::string out = "run,classic,nanoseconds,workload\n";
+  // The process last, so that readers of the first four columns stay right;
+  // with it the file keeps what compare groups the runs by.
+  std::string out = "run,classic,nanoseconds,workload,process\n";
   int number = 0;
   for (const RunRecord* record : split(report.records).timed) {
     out += std::to_string(++number) + "," + classic_score(record->classic) + "," +
-           std::to_string(record->nanoseconds) + "," + record->workload + "\n";
+           std::to_string(record->nanoseconds) + "," + record->workload + "," + std::to_string(record->process) +
+           "\n";
   }
   return out;
 }

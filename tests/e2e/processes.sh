@@ -36,8 +36,10 @@ summary = report["summary"]
 assert summary["between_processes"] >= 0 and summary["within_processes"] >= 0, summary
 PY
 
-# --- the text report shows both spreads --------------------------------------
-"$BIN" --processes 2 --runs 4 --warmup 1 < /dev/null > "$WORK/text" 2> "$WORK/err" || fail "text: status $?"
+# --- the text report shows both spreads; the CSV keeps each run's process ----
+"$BIN" --processes 2 --runs 4 --warmup 1 --export-csv "$WORK/runs.csv" < /dev/null > "$WORK/text" 2> "$WORK/err" ||
+  fail "text: status $?"
+[ "$(cut -d , -f 5 "$WORK/runs.csv" | tr '\n' ' ')" = "process 1 1 2 2 " ] || fail "CSV: $(cat "$WORK/runs.csv")"
 grep -q "^ferrowick .*: 4 runs after 2 warm-up runs$" "$WORK/text" ||
   fail "header: $(head -n 1 "$WORK/text")"
 grep -Eq '^Processes: +2; spread of their means [0-9.]+ %, within them [0-9.]+ %$' "$WORK/text" ||

@@ -323,12 +323,12 @@ TEST_F(Measuring, ExportsAreRefusedBeforeAnyRunAndWrittenBesideTheReport) {
   EXPECT_EQ(run(options, scripted({100, 120, 130})), 0);
   const std::string digest = WorkloadValues{{1}}.digest();
   EXPECT_EQ(fake.files.at("runs.csv"),
-            "run,classic,nanoseconds,workload\n"
+            "run,classic,nanoseconds,workload,process\n"
             "1,0,120000000," +
                 digest +
-                "\n"
+                ",1\n"
                 "2,0,130000000," +
-                digest + "\n");
+                digest + ",1\n");
   const auto exported = nlohmann::json::parse(fake.files.at("out/report.json"));
   EXPECT_EQ(exported["runs"].size(), 2u);
   EXPECT_EQ(exported["warmups"].size(), 1u);
