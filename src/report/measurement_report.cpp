@@ -166,8 +166,8 @@ std::string csv_report(const MeasurementReport& report) {
   int number = 0;
   for (const RunRecord* record : split(report.records).timed) {
     out += std::to_string(++number) + "," + classic_score(record->classic) + "," +
-           std::to_string(record->nanoseconds) + "," + record->workload + "," + std::to_string(record->process) +
-           "\n";
+           std::to_string(record->nanoseconds) + "," + record->workload + "," +
+           std::to_string(record->process) + "\n";
   }
   return out;
 }
