@@ -57,6 +57,11 @@ Json runs_json(const std::vector<const RunRecord*>& records) {
   return runs;
 }
 
+// Over listed_runs_at_most timed runs, the text report lists the first and
+// the last listed_runs_each_end.
+constexpr std::size_t listed_runs_at_most = 30;
+constexpr std::size_t listed_runs_each_end = 10;
+
 std::string header(const MeasurementReport& report, const Split& parts) {
   std::string out = "ferrowick " + std::string(program_version) + ": ";
   const int runs = static_cast<int>(parts.timed.size());
@@ -89,9 +94,20 @@ std::string text_report(const MeasurementReport& report, const HistogramStyle& s
   const bool spread_out = report.processes > 1;
   out += spread_out ? "\n  Run  Process  Classic score   Precise time\n"
                     : "\n  Run  Classic score   Precise time\n";
+  // A long series lists its first and last runs only, so that the summary
+  // stays on the screen; the JSON and CSV exports keep every run.
+  const std::size_t left_out =
+      parts.timed.size() > listed_runs_at_most ? parts.timed.size() - 2 * listed_runs_each_end : 0;
   int number = 0;
   for (const RunRecord* record : parts.timed) {
-    const std::string run = std::to_string(++number);
+    ++number;
+    if (left_out > 0 && number > static_cast<int>(listed_runs_each_end) &&
+        number <= static_cast<int>(listed_runs_each_end + left_out)) {
+      if (number == static_cast<int>(listed_runs_each_end) + 1)
+        out += "  ... " + plural(left_out, "run", "runs") + " left out here (JSON and CSV keep them all)\n";
+      continue;
+    }
+    const std::string run = std::to_string(number);
     const std::string process = std::to_string(record->process);
     out +=
         std::string(run.size() < 5 ? 5 - run.size() : 0, ' ') + run + "  " +
