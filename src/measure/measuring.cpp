@@ -101,8 +101,10 @@ Series run_series(platform::Platform& platform, const MeasureOptions& options, c
     const bool warmup = done < options.warmup_runs;
     progress.show(done, options.warmup_runs);
     try {
+      const int stops = platform.stop_count();
       RunRecord record = run_once();
       record.warmup = warmup;
+      record.stopped = platform.stop_count() != stops;
       series.records.push_back(std::move(record));
     } catch (const RuntimeError& error) {
       const int number = warmup ? done + 1 : done - options.warmup_runs + 1;

@@ -19,20 +19,37 @@ using Json = nlohmann::ordered_json;
 struct Split {
   std::vector<const RunRecord*> timed;
   std::vector<const RunRecord*> warmups;
+  // Of the timed runs the figures are made of: those the series was not
+  // stopped during, or all when it was stopped during every one.
   std::vector<std::int64_t> nanoseconds;
   std::vector<double> seconds;
+  std::size_t stopped = 0;  // timed runs left out
 };
+
+bool counted(const RunRecord& record, bool every_run_stopped) {
+  return !record.warmup && (!record.stopped || every_run_stopped);
+}
+
+bool every_run_stopped(std::span<const RunRecord> records) {
+  return std::all_of(records.begin(), records.end(),
+                     [](const RunRecord& record) { return record.warmup || record.stopped; });
+}
 
 Split split(std::span<const RunRecord> records) {
   Split parts;
+  const bool all_stopped = every_run_stopped(records);
   for (const RunRecord& record : records) {
     if (record.warmup) {
       parts.warmups.push_back(&record);
-    } else {
-      parts.timed.push_back(&record);
-      parts.nanoseconds.push_back(record.nanoseconds);
-      parts.seconds.push_back(static_cast<double>(record.nanoseconds) / 1e9);
+      continue;
     }
+    parts.timed.push_back(&record);
+    if (!counted(record, all_stopped)) {
+      ++parts.stopped;
+      continue;
+    }
+    parts.nanoseconds.push_back(record.nanoseconds);
+    parts.seconds.push_back(static_cast<double>(record.nanoseconds) / 1e9);
   }
   return parts;
 }
@@ -46,8 +63,10 @@ std::string padded(std::string text, std::size_t width) {
 }
 
 Json record_json(const RunRecord& record, int number) {
-  return run_json(number, {record.process}, record.classic, record.started, record.nanoseconds,
-                  record.workload);
+  Json json =
+      run_json(number, {record.process}, record.classic, record.started, record.nanoseconds, record.workload);
+  if (record.stopped) json["stopped"] = true;
+  return json;
 }
 
 Json runs_json(const std::vector<const RunRecord*>& records) {
@@ -113,13 +132,15 @@ std::string text_report(const MeasurementReport& report, const HistogramStyle& s
         std::string(run.size() < 5 ? 5 - run.size() : 0, ' ') + run + "  " +
         (spread_out ? std::string(process.size() < 7 ? 7 - process.size() : 0, ' ') + process + "  " : "") +
         padded(format_number(record->classic) + " ", 15) + " " + nanoseconds_as_seconds(record->nanoseconds) +
-        " s\n";
+        (record->stopped ? " s  stopped\n" : " s\n");
   }
   const auto row = [&out](std::string_view label, const std::string& value) {
     out += wrapped(padded(std::string(label), 18) + value, 18);
   };
   out += "\n";
   row("Runs:", std::to_string(summary.runs));
+  if (parts.stopped > 0)
+    row("Stopped:", plural(parts.stopped, "run", "runs") + " left out of the figures (stopped by Ctrl-Z)");
   row("Minimum:", four_digits(summary.minimum) + " s");
   row("Median:", four_digits(summary.median) + " s");
   row("Mean:", four_digits(summary.mean) + " s (standard deviation " +
@@ -164,6 +185,7 @@ std::string json_report(const MeasurementReport& report) {
   json["jobs"] = 1;
   json["runs"] = runs_json(parts.timed);
   json["warmups"] = runs_json(parts.warmups);
+  json["stopped_runs"] = parts.stopped;
   json["summary"] = summary_json(summary);
   const ProcessSpread spread = process_spread(report.records);
   json["summary"]["between_processes"] = spread.between ? Json(*spread.between) : Json(nullptr);
@@ -206,8 +228,9 @@ ProcessSpread process_spread(std::span<const RunRecord> records) {
   std::map<int, std::vector<double>> groups;
   double sum = 0;
   int count = 0;
+  const bool all_stopped = every_run_stopped(records);
   for (const RunRecord& record : records) {
-    if (record.warmup) continue;
+    if (!counted(record, all_stopped)) continue;
     groups[record.process].push_back(static_cast<double>(record.nanoseconds));
     sum += static_cast<double>(record.nanoseconds);
     ++count;

@@ -127,7 +127,7 @@ until_file "$WORK/stopped"
 stopped_same=$(cmp -s "$WORK/stty.before" "$WORK/stty.stopped" && echo same || echo changed)
 touch "$WORK/resume"
 status=$(final_status)
-ok=0; [ "$stopped_same" = same ] && [ "$status" = 0 ] && grep -q "^Runs:             20$" "$WORK/report" && restored && ok=1
+ok=0; [ "$stopped_same" = same ] && [ "$status" = 0 ] && all_runs_counted "$WORK/report" 20 && restored && ok=1
 row "Ctrl-Z, then fg" "stopped: stty $stopped_same, then status $status" $ok
 
 # ---- a 40-column window --------------------------------------------------------

@@ -95,5 +95,5 @@ done
 touch "$WORK/resume"
 for _ in $(seq 1 30000); do [ -f "$WORK/status" ] && break; sleep 0.01; done
 [ "$(cat "$WORK/status" 2>/dev/null)" = 0 ] || fail "after fg: status '$(cat "$WORK/status" 2>/dev/null)'"
-grep -q "^Runs:             20$" "$WORK/report" || fail "after fg: no report of 20 runs"
+all_runs_counted "$WORK/report" 20 || fail "after fg: no report of 20 runs: $(cat "$WORK/report")"
 echo ok

@@ -289,6 +289,50 @@ TEST_F(Measuring, AStopRequestEndsAfterTheRunInProgressWithTheReportOfTheRunsDon
   }
 }
 
+TEST_F(Measuring, ARunTheSeriesWasStoppedDuringIsMarkedAndLeftOutOfTheFigures) {
+  struct Case {
+    std::vector<int> stopped;  // the runs (warm-up first) a stop and continue came in
+    std::string text_line;     // the text report's count, or "" for none
+    double median;             // of the runs counted
+  };
+  const std::vector<Case> cases = {
+      {{}, "", 0.2},
+      {{3}, "Stopped:          1 run left out of the figures (stopped by Ctrl-Z)\n", 0.15},
+      // A stopped warm-up counts for nothing; every timed run stopped: all counted.
+      {{1, 2, 3, 4}, "", 0.2},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.stopped.size());
+    for (const bool json : {false, true}) {
+      fake = FakePlatform();
+      calls = 0;
+      const RunOnce base = scripted({100, 100, 3000, 200, 200, 100});
+      const RunOnce with_stops = [&] {
+        RunRecord record = base();
+        if (std::find(c.stopped.begin(), c.stopped.end(), calls) != c.stopped.end()) ++fake.stops;
+        return record;
+      };
+      EXPECT_EQ(run(runs(3, 1, json), with_stops), 0);
+      const bool left_out = !c.text_line.empty();
+      if (json) {
+        const auto report = nlohmann::json::parse(fake.output);
+        EXPECT_EQ(report["stopped_runs"], left_out ? 1 : 0);
+        EXPECT_EQ(report["runs"][1].value("stopped", false), !c.stopped.empty());
+        EXPECT_EQ(report["runs"][0].contains("stopped"), c.stopped.size() > 1);
+        EXPECT_EQ(report["summary"]["runs"], left_out ? 2 : 3);
+        EXPECT_DOUBLE_EQ(report["summary"]["median"].get<double>(), c.median);
+      } else {
+        EXPECT_EQ(fake.output.find("Stopped:") != std::string::npos, left_out) << fake.output;
+        if (left_out) {
+          EXPECT_NE(fake.output.find(c.text_line), std::string::npos) << fake.output;
+        }
+        EXPECT_EQ(fake.output.find("3.000000000 s  stopped\n") != std::string::npos, !c.stopped.empty())
+            << fake.output;
+      }
+    }
+  }
+}
+
 TEST_F(Measuring, AReportThatCannotBeWrittenIsAnError) {
   fake.output_write = {WriteResult::Outcome::Failed, "No space left on device"};
   EXPECT_EQ(run(runs(2, 0, true), scripted({100, 100})), 1);

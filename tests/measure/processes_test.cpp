@@ -87,6 +87,22 @@ TEST(Processes, AChildsReportIsReadBackWithItsProcessNumber) {
   EXPECT_TRUE(report.interrupted);
 }
 
+// A child's own mark of a run it was stopped during reaches the parent's
+// records, and a saved result's groups leave that run out as its summary did.
+TEST(Processes, AStoppedRunMarkedByTheChildStaysMarkedAndOutOfTheGroups) {
+  std::string text = report_json({100, 9000, 200});
+  const std::string second = "\"run\":2,";
+  text.insert(text.find(second) + second.size(), "\"stopped\":true,");
+  const ChildReport report = read_child_report(text, 2);
+  ASSERT_EQ(report.error, "") << text;
+  ASSERT_EQ(report.records.size(), 3U);
+  EXPECT_FALSE(report.records[0].stopped);
+  EXPECT_TRUE(report.records[1].stopped);
+  EXPECT_EQ(read_result("r", text).groups, (ProcessGroups{{100, 200}}));
+  text.replace(text.find("\"stopped\":true"), 14, "\"stopped\":1");
+  EXPECT_EQ(read_child_report(text, 2).error, "its report: /runs/1/stopped: not true or false");
+}
+
 TEST(Processes, ARefusedChildReportSaysWhy) {
   struct Case {
     std::string text;
