@@ -9,9 +9,12 @@ status=0
 "$BIN" compare --run --processes 2 --runs 2 --warmup 0 --json "$BIN" "$BIN" < /dev/null > "$WORK/json" 2> "$WORK/err" ||
   status=$?
 [ "$status" = 0 ] && [ ! -s "$WORK/err" ] || fail "compare --run: status $status, error '$(cat "$WORK/err")'"
-python3 - "$WORK/json" "$BIN" <<'PY' || fail "comparison JSON: see above"
+schema=$(dirname "$0")/../../docs/ferrowick-compare.schema.json
+python3 - "$WORK/json" "$BIN" "$schema" <<'PY' || fail "comparison JSON: see above"
 import json, sys
+import jsonschema
 comparison, binary = json.load(open(sys.argv[1])), sys.argv[2]
+jsonschema.Draft7Validator(json.load(open(sys.argv[3]))).validate(comparison)
 rows = comparison["results"]
 assert sorted(row["name"] for row in rows) == sorted([binary, binary + " (2)"]), rows
 assert comparison["base"] == binary, comparison["base"]
