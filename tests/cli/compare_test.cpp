@@ -288,6 +288,7 @@ struct ScriptedPrograms {
   std::vector<std::string> calls;  // "PROGRAM ARGUMENTS..."
   std::string not_ferrowick;       // a program that answers --version otherwise
   std::string failing;             // a program whose second measuring process is killed
+  std::string drifting;            // a program whose second measuring process does other work
   int measured = 0;
 
   ProgramOutcome operator()(const std::string& program, const std::vector<std::string>& arguments) {
@@ -304,7 +305,12 @@ struct ScriptedPrograms {
     std::vector<std::int64_t> times;
     times.reserve(static_cast<std::size_t>(runs));
     for (int r = 0; r < runs; ++r) times.push_back(90'000'000 + measured * 1'000 + r);
-    return {true, 0, 0, report({times}).dump(), "", ""};
+    Json result = report({times});
+    if (program == drifting && measured > 2) {
+      result["workload"] = "00000000000000bb";
+      for (Json& run : result["runs"]) run["workload"] = "00000000000000bb";
+    }
+    return {true, 0, 0, result.dump(), "", ""};
   }
 };
 
@@ -353,6 +359,17 @@ TEST_F(Compare, RunRefusesAProgramThatIsNotFerrowickAndReportsOneThatFails) {
   EXPECT_EQ(run({"--run", "--processes", "2", "--runs", "2", "./a", "./b"}, std::ref(killed)), 255);
   EXPECT_EQ(fake.output, "");
   EXPECT_EQ(fake.error_output, "ferrowick: ./a, process 2 was ended by signal 9 ('ferrowick: a fault')\n");
+
+  // Each process of a program must do its first process's work.
+  fake = FakePlatform();
+  ScriptedPrograms drifting;
+  drifting.drifting = "./b";
+  EXPECT_EQ(run({"--run", "--processes", "2", "--runs", "2", "./a", "./b"}, std::ref(drifting)), 255);
+  EXPECT_EQ(fake.output, "");
+  EXPECT_EQ(fake.error_output.rfind(
+                "ferrowick: ./b, process 2: other work (00000000000000bb) than its process 1 (", 0),
+            0U)
+      << fake.error_output;
 }
 
 TEST_F(Compare, RunStartsThePlatformsChildrenAndEndsThemOnAStopRequest) {

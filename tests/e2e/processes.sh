@@ -65,6 +65,21 @@ assert 1 <= len(runs) < 100 and {run["process"] for run in runs} == {1}, [run["p
 PY
 [ -z "$(ps -o pid=,args= -s "$parent" || true)" ] || fail "left running after SIGTERM"
 
+# --- the parent killed by SIGKILL: no child outlives it --------------------------
+setsid "$BIN" --processes 2 --runs 400 --json < /dev/null > /dev/null 2> /dev/null &
+parent=$!
+child=$(first_child "$parent")
+kill -KILL "$parent"
+wait "$parent" 2> /dev/null || true
+# A zombie waiting for its new parent to reap it is gone too.
+alive() {
+  local state
+  state=$(sed -n 's/^State:[[:space:]]*\([A-Z]\).*/\1/p' "/proc/$1/status" 2> /dev/null || true)
+  [ -n "$state" ] && [ "$state" != Z ]
+}
+for _ in $(seq 200); do alive "$child" || break; sleep 0.05; done
+! alive "$child" || fail "child $child outlived its parent killed by SIGKILL"
+
 # --- a child killed mid-series ------------------------------------------------
 # In a session of its own, so that what is left of it can be found by the
 # session id.

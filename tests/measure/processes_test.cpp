@@ -228,6 +228,19 @@ TEST_F(ParentProcess, ASignalStopsTheChildAfterItsRunAndReportsWhatFinished) {
   }
 }
 
+// A child stopped by a signal sent to it alone (none came to the parent) ends
+// with 128 plus that signal's number: the series stops as that signal asks.
+TEST_F(ParentProcess, AChildsOwnStopStatusNamesTheSignalTheSeriesEndsWith) {
+  for (const int status : {130, 143, 129}) {
+    SCOPED_TRACE(status);
+    fake = FakePlatform();
+    fake.child_script = {reporting({10, 20}), reporting({30}, status, true), reporting({50, 60})};
+    EXPECT_EQ(measure(spread_over(6, 0, true, 3)), status);
+    EXPECT_EQ(fake.started_children.size(), 2U);
+    EXPECT_EQ(nlohmann::json::parse(fake.output)["runs"].size(), 3U);
+  }
+}
+
 TEST_F(ParentProcess, AChildTheSignalEndsBeforeItCouldTakeTheRequestIsNoFailure) {
   // Asked to stop while it was still starting: killed by SIGTERM itself,
   // with no report. The first child's runs are reported, as after SIGTERM.

@@ -53,7 +53,8 @@ TEST(ChildProcesses, ReadTheOutputOfEachChildAndHowItEnded) {
   const ChildStart refused = children.start(program({"--runs", "0"}));
   ASSERT_TRUE(version.child && refused.child) << version.error << refused.error;
   std::vector<int> ended;
-  for (std::optional<int> child; (child = children.wait());) ended.push_back(*child);
+  while (ended.size() < 2)
+    if (const std::optional<int> child = children.wait()) ended.push_back(*child);
   EXPECT_EQ(ended.size(), 2U);
   EXPECT_EQ(children.output(*version.child), "ferrowick " + std::string(program_version) + "\n");
   EXPECT_TRUE(children.end(*version.child).success());
@@ -106,6 +107,19 @@ bool comes_to_a_stop(const std::string& pid) {
     ::usleep(10'000);
   }
   return false;
+}
+
+// Standard output closed long before the error output ends: the child is
+// returned with all it said there.
+TEST(ChildProcesses, AChildIsReturnedOnlyOnceItsErrorOutputHasEnded) {
+  ChildProcesses children;
+  const ChildStart started =
+      children.start({"/bin/sh", {"-c", "exec >&-; sleep 0.2; echo late >&2"}, std::nullopt});
+  ASSERT_TRUE(started.child) << started.error;
+  std::optional<int> ended;
+  while (!(ended = children.wait())) {
+  }
+  EXPECT_EQ(children.error_output(*ended), "late\n");
 }
 
 TEST(ChildProcesses, AStopRequestContinuesAStoppedChildFirst) {
