@@ -135,6 +135,34 @@ TEST_F(Measuring, ProgressOnATerminalIsOneLineCutToItsWidthRewrittenThenErased) 
   }
 }
 
+// The window shrinks, and again, while the runs go on: no line, blanks
+// included, ever reaches the new width, so none wraps onto a row of its own.
+TEST_F(Measuring, AfterTheWindowShrinksNoProgressLineReachesItsWidth) {
+  fake.stderr_terminal = true;
+  fake.stderr_width = 100;
+  fake.monotonic_times = {0, 0, 1'000'000'000, 2'000'000'000, 3'000'000'000};
+  const std::vector<int> widths = {100, 20, 12};  // while each run goes on
+  const RunOnce base = scripted({100, 100, 100});
+  const RunOnce shrinking = [&] {
+    fake.stderr_width = widths.at(static_cast<std::size_t>(calls));
+    return base();
+  };
+  EXPECT_EQ(run(runs(3), shrinking), 0);
+  // Each write is "\r" line "\r": the lines of runs 1 and 2 at 100 columns,
+  // run 3's at 20, the erase at 12.
+  std::vector<std::string> writes;
+  for (std::size_t at = 0; at < fake.error_output.size();) {
+    const std::size_t end = fake.error_output.find('\r', at + 1);
+    ASSERT_NE(end, std::string::npos) << fake.error_output;
+    writes.push_back(fake.error_output.substr(at + 1, end - at - 1));
+    at = end + 1;
+  }
+  ASSERT_EQ(writes.size(), 4u) << fake.error_output;
+  EXPECT_GT(writes[1].size(), 19u);
+  EXPECT_LE(writes[2].size(), 19u) << writes[2];
+  EXPECT_EQ(writes[3], std::string(11, ' '));
+}
+
 TEST_F(Measuring, AProgressLineThatCannotBeWrittenIsGivenUpAndTheRunsGoOn) {
   fake.stderr_terminal = true;
   fake.error_write = {WriteResult::Outcome::Failed, "Input/output error"};
