@@ -38,9 +38,9 @@ constexpr std::string_view usage_tail =
     "'ferrowick compare --help' tells how results are compared.\n"
     "\n"
     "Exit status: 0 when done, 1 when a report could not be written, 2 for a bad\n"
-    "argument or file name, 130 after Ctrl-C, 143 after SIGTERM or SIGHUP, 255\n"
-    "after a run-time error, a failed or killed process, or when the runs did not\n"
-    "all do the same work.\n"
+    "argument or file name or when the system refused a process, 129 after SIGHUP,\n"
+    "130 after Ctrl-C, 143 after SIGTERM, 255 after a run-time error, a failed or\n"
+    "killed process, or when the runs did not all do the same work.\n"
     "See ferrowick(1) for the report's fields.\n";
 
 std::string usage_text() {

@@ -11,8 +11,9 @@ namespace {
 
 constexpr std::string_view usage_head =
     "Usage: ferrowick compare [--json] [--export-html FILE] BASE.json OTHER.json...\n"
-    "       ferrowick compare --run [--processes P] [--runs N] [--warmup K] [--json]\n"
-    "                         [--export-html FILE] PROGRAM_A PROGRAM_B...\n"
+    "       ferrowick compare --run [--processes P] [--runs N] [--warmup K]\n"
+    "                         [--timeout SECONDS] [--json] [--export-html FILE]\n"
+    "                         PROGRAM_A PROGRAM_B...\n"
     "       (either form also takes --fail-if-slower PERCENT)\n"
     "\n"
     "Compares saved results (the reports of 'ferrowick --json') with the first,\n"
@@ -33,8 +34,8 @@ constexpr std::string_view usage_tail =
 
 // What the options say together, beyond each alone; nothing when it stands.
 std::optional<std::string> refusal_of(const CompareOptions& options) {
-  if (!options.run && (options.processes || options.runs || options.warmup))
-    return "--processes, --runs and --warmup measure, so they need --run";
+  if (!options.run && (options.processes || options.runs || options.warmup || options.timeout))
+    return "--processes, --runs, --warmup and --timeout measure, so they need --run";
   if (options.inputs.size() < 2)
     return std::string("needs at least two ") + (options.run ? "programs" : "results") + ", the base first";
   return std::nullopt;

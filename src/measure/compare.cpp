@@ -1,5 +1,6 @@
 #include "measure/compare.h"
 
+#include <cstdint>
 #include <optional>
 #include <utility>
 
@@ -10,6 +11,7 @@
 #include "report/result_file.h"
 #include "report/terminal_text.h"
 #include "stats/ratio_interval.h"
+#include "stats/statistics.h"
 
 namespace ferrowick::cli {
 namespace {
@@ -19,13 +21,17 @@ namespace {
 constexpr int default_turns = 20;
 constexpr int default_runs_per_process = 3;
 constexpr int default_warmup = 1;
+// A process of the defaults takes a few seconds here; ten minutes leaves room
+// for a machine or an emulator a hundred times slower before a program that
+// hangs is taken for one.
+constexpr int default_timeout_seconds = 600;
 struct Refusal {
   std::string message;  // without the program's name
   int status = usage_status;
 };
 
 std::string ending(const ProgramOutcome& outcome) {
-  if (!outcome.started) return outcome.reason;
+  if (!outcome.started || outcome.timed_out) return outcome.reason;
   std::string text = outcome.signal != 0 ? "was ended by signal " + std::to_string(outcome.signal)
                                          : "ended with status " + std::to_string(outcome.exit_status);
   // Its own first words on the matter, made safe for a terminal.
@@ -38,6 +44,7 @@ std::string ending(const ProgramOutcome& outcome) {
 void check_is_ferrowick(const std::string& program, const RunProgram& run_program) {
   const ProgramOutcome outcome = run_program(program, {"--version"});
   if (!outcome.started) throw Refusal{printable(program) + ": " + ending(outcome)};
+  if (outcome.timed_out) throw Refusal{printable(program) + ": " + ending(outcome), failure_status};
   const bool answers = outcome.signal == 0 && outcome.exit_status == 0 &&
                        outcome.output.starts_with("ferrowick ") && outcome.output.ends_with("\n");
   if (!answers)
@@ -74,7 +81,7 @@ std::vector<SavedResult> measure_in_turn(platform::Platform& platform, const Com
       const std::string name = program + ", process " + std::to_string(process + 1);
       progress.show(started++, 0);
       const ProgramOutcome outcome = run_program(program, arguments);
-      if (!outcome.started || outcome.signal != 0 || outcome.exit_status != 0)
+      if (!outcome.started || outcome.timed_out || outcome.signal != 0 || outcome.exit_status != 0)
         throw Refusal{printable(name) + " " + ending(outcome), failure_status};
       SavedResult one;
       try {
@@ -82,6 +89,11 @@ std::vector<SavedResult> measure_in_turn(platform::Platform& platform, const Com
       } catch (const ResultFault& fault) {
         throw Refusal{fault.message, failure_status};
       }
+      if (one.runs != share)
+        throw Refusal{printable(name) + ": reported " +
+                          plural(static_cast<std::size_t>(one.runs), "run", "runs") +
+                          " where it was asked for " + std::to_string(share),
+                      failure_status};
       SavedResult& result = results[p];
       if (process == 0) {
         result = one;
@@ -104,25 +116,39 @@ std::vector<SavedResult> measure_in_turn(platform::Platform& platform, const Com
 
 // One child at a time through the platform: its input closed at once, its
 // output kept. Ctrl-C, SIGTERM or SIGHUP ends the child and the comparison,
-// with 128 plus the signal's number as the status.
-RunProgram platform_runner(platform::Platform& platform) {
+// with 128 plus the signal's number as the status. A child still running
+// after timeout_seconds is ended, its process group with it.
+RunProgram platform_runner(platform::Platform& platform, int timeout_seconds) {
   platform.catch_stop_requests();
   const auto stop_if_asked = [&platform] {
     const platform::StopRequest request = platform.stop_request();
     if (request == platform::StopRequest::None) return;
     platform.end_children();
     throw Refusal{"compare: stopped before every program was measured; nothing compared",
-                  request == platform::StopRequest::Interrupt ? interrupt_status : terminate_status};
+                  platform::status_after(request)};
   };
-  return [&platform, stop_if_asked](const std::string& program, const std::vector<std::string>& arguments) {
+  return [&platform, stop_if_asked, timeout_seconds](const std::string& program,
+                                                     const std::vector<std::string>& arguments) {
     // A request that came between two programs is seen before the next.
     stop_if_asked();
     const platform::ChildStart start = platform.start_child({program, arguments, std::nullopt});
     if (!start.child) return ProgramOutcome{false, 0, 0, "", "", start.error};
     const int child = *start.child;
     platform.close_child_input(child);
+    const std::int64_t deadline =
+        platform.monotonic_nanoseconds() + static_cast<std::int64_t>(timeout_seconds) * 1'000'000'000;
     std::optional<int> ended;
-    while (!(ended = platform.wait_child()) || *ended != child) stop_if_asked();
+    while (!(ended = platform.wait_child()) || *ended != child) {
+      stop_if_asked();
+      if (platform.monotonic_nanoseconds() < deadline) continue;
+      platform.end_children();
+      ProgramOutcome outcome{true, 0, 0, "", "", ""};
+      outcome.timed_out = true;
+      outcome.reason = "did not end within " +
+                       plural(static_cast<std::size_t>(timeout_seconds), "second", "seconds") +
+                       " (--timeout); it was ended";
+      return outcome;
+    }
     const platform::ChildEnd end = platform.child_end(child);
     const bool signalled = end.kind == platform::ChildEnd::Kind::Signalled;
     return ProgramOutcome{true,
@@ -149,7 +175,10 @@ int compare(platform::Platform& platform, const CompareOptions& options, const R
   try {
     std::vector<SavedResult> results;
     if (options.run) {
-      results = measure_in_turn(platform, options, run_program ? run_program : platform_runner(platform));
+      results = measure_in_turn(
+          platform, options,
+          run_program ? run_program
+                      : platform_runner(platform, options.timeout.value_or(default_timeout_seconds)));
     } else {
       for (const std::string& path : options.inputs) results.push_back(read_result_file(platform, path));
     }

@@ -19,6 +19,7 @@ struct ProgramOutcome {
   std::string output;   // everything it wrote on standard output
   std::string errors;   // and on standard error
   std::string reason;
+  bool timed_out = false;  // ended by the time limit (`reason` says so)
 };
 
 // Runs the program at `path` with the arguments (no shell) and waits for it.
@@ -34,6 +35,7 @@ struct CompareOptions {
   std::optional<int> runs;
   std::optional<int> warmup;
   std::optional<double> fail_if_slower;  // percent
+  std::optional<int> timeout;            // seconds each measured process may take
   std::vector<std::string> inputs;       // files, or programs with --run; the base first
 };
 

@@ -70,7 +70,8 @@ std::variant<std::vector<WorkerResult>, SeriesFailure> run_worker_series(WorkerP
   const std::vector<std::string> arguments = worker_arguments(options);
   for (std::size_t i = 0; i < cpus.size(); ++i) {
     if (const auto refused = processes.start(cpus[i], arguments)) {
-      processes.finish();
+      // Not finished: the workers already started wait for a release that
+      // never comes, and end with the processes.
       return SeriesFailure{
           usage_status,
           "cannot start " + worker_name(first_number + static_cast<int>(i), cpus[i]) + ": " + *refused};
@@ -121,9 +122,7 @@ namespace {
 
 // Ctrl-C, SIGTERM or SIGHUP: the workers stop after their run in progress
 // and the report has what they did; with nothing to compare, no report.
-int stopped_status(platform::Platform& platform) {
-  return platform.stop_request() == platform::StopRequest::Interrupt ? interrupt_status : terminate_status;
-}
+int stopped_status(platform::Platform& platform) { return platform::status_after(platform.stop_request()); }
 
 int fail(platform::Platform& platform, const SeriesFailure& failure) {
   platform.write_error_output("ferrowick: " + failure.message + "\n");

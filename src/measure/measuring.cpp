@@ -59,11 +59,16 @@ void ProgressLine::erase() {
 }
 
 // Back to column 1, the new text, blanks over what is left of the old one,
-// and back to column 1 again, so output that follows starts there.
+// and back to column 1 again, so output that follows starts there. The
+// blanks stop short of the window's width now: after it shrank, blanks to the
+// old width would wrap onto a new row and leave it behind.
 void ProgressLine::put(std::string_view text) {
+  std::size_t blanks_to = width_;
+  const int columns = platform_.terminal_columns(platform::StandardStream::Error);
+  if (columns > 1) blanks_to = std::min(blanks_to, static_cast<std::size_t>(columns - 1));
   std::string line = "\r";
   line += text;
-  if (text.size() < width_) line.append(width_ - text.size(), ' ');
+  if (text.size() < blanks_to) line.append(blanks_to - text.size(), ' ');
   line += '\r';
   width_ = text.size();
   platform_.note_progress_width(width_);
@@ -102,8 +107,10 @@ Series run_series(platform::Platform& platform, const MeasureOptions& options, c
     const bool warmup = done < options.warmup_runs;
     progress.show(done, options.warmup_runs);
     try {
+      const int stops = platform.stop_count();
       RunRecord record = run_once();
       record.warmup = warmup;
+      record.stopped = platform.stop_count() != stops;
       series.records.push_back(std::move(record));
     } catch (const RuntimeError& error) {
       const int number = warmup ? done + 1 : done - options.warmup_runs + 1;

@@ -85,7 +85,7 @@ Series series_in_processes(platform::Platform& platform, const MeasureOptions& o
   ProcessSeries shared = run_in_processes(platform, options);
   if (!shared.failure.empty()) {
     platform.write_error_output("ferrowick: " + shared.failure + "\n");
-    platform.exit_process(failure_status);
+    platform.exit_process(shared.not_started ? usage_status : failure_status);
   }
   return Series{std::move(shared.records), shared.stopped, std::nullopt, shared.started};
 }
@@ -115,9 +115,7 @@ Series series_here(platform::Platform& platform, const MeasureOptions& options, 
 }
 
 int stop_status(platform::StopRequest stopped) {
-  if (stopped == platform::StopRequest::Interrupt) return interrupt_status;
-  if (stopped == platform::StopRequest::Terminate) return terminate_status;
-  return success_status;
+  return stopped == platform::StopRequest::None ? success_status : platform::status_after(stopped);
 }
 
 }  // namespace

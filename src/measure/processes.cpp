@@ -17,6 +17,7 @@ platform::StopRequest wait_passing_stops_on(platform::Platform& platform) {
     if (passed_on != StopRequest::None) continue;
     if (request == StopRequest::Interrupt) platform.interrupt_children();
     if (request == StopRequest::Terminate) platform.terminate_children();
+    if (request == StopRequest::HangUp) platform.hang_up_children();
     passed_on = request;
   }
   return passed_on;
@@ -64,6 +65,7 @@ ProcessSeries run_in_processes(platform::Platform& platform, const MeasureOption
     done += shares[i];
     const platform::ChildStart started =
         platform.start_child({program, child_arguments(options, shares[i]), std::nullopt, true});
+    series.not_started = !started.child;
     if (!started.child) return failed(number, "did not start: " + started.error);
     const int child = *started.child;
     platform.close_child_input(child);
@@ -75,14 +77,13 @@ ProcessSeries run_in_processes(platform::Platform& platform, const MeasureOption
     // A child that stopped on request ends as after that signal, with the
     // report of its finished runs, or nothing when it finished none; asked
     // before it could take the request, the signal itself ended it.
-    const bool stop_status = end.kind == platform::ChildEnd::Kind::Exited &&
-                             (end.code == interrupt_status || end.code == terminate_status);
-    const bool stopped = passed_on != StopRequest::None || stop_status;
-    if (passed_on != StopRequest::None) {
-      series.stopped = passed_on;
-    } else if (stop_status) {
-      series.stopped = end.code == terminate_status ? StopRequest::Terminate : StopRequest::Interrupt;
+    StopRequest child_stop = StopRequest::None;
+    for (const StopRequest request : {StopRequest::Interrupt, StopRequest::Terminate, StopRequest::HangUp}) {
+      if (end.kind == platform::ChildEnd::Kind::Exited && end.code == platform::status_after(request))
+        child_stop = request;
     }
+    const bool stopped = passed_on != StopRequest::None || child_stop != StopRequest::None;
+    series.stopped = passed_on != StopRequest::None ? passed_on : child_stop;
     if (stopped && output.empty()) break;
     ChildReport report = read_child_report(output, number);
     // Output that is no report is what the child had to say: passed on

@@ -32,7 +32,8 @@ std::vector<std::string> child_arguments(const MeasureOptions& options, int runs
 struct ProcessSeries {
   std::vector<RunRecord> records;
   platform::StopRequest stopped = platform::StopRequest::None;
-  std::string failure;  // "process 2 of 3 killed by signal 9 (Killed)"; empty on success
+  std::string failure;       // "process 2 of 3 killed by signal 9 (Killed)"; empty on success
+  bool not_started = false;  // the failure: the system refused a process
   // The parent's monotonic reading before the first child: the children's
   // runs are on the same clock.
   std::int64_t started = 0;

@@ -18,7 +18,12 @@ ReportTargets report_targets(const MeasureOptions& options) {
 
 void check_exports(platform::Platform& platform, const ReportTargets& targets) {
   for (const ReportTargets::File& file : targets.exports) {
-    if (auto refused = platform.check_output_file(file.path)) {
+    auto refused = platform.check_output_file(file.path);
+    for (const ReportTargets::File& earlier : targets.exports) {
+      if (&earlier == &file) break;
+      if (!refused && platform.same_output_file(earlier.path, file.path)) refused = "named by two exports";
+    }
+    if (refused) {
       platform.write_error_output("ferrowick: cannot write " + in_quotes(file.path) + ": " + *refused + "\n");
       platform.exit_process(usage_status);
     }
@@ -40,8 +45,8 @@ int write_report(platform::Platform& platform, const ReportTargets& targets, con
   const bool unicode = platform.stdout_is_console() && platform.locale_is_utf8();
   const int columns = platform.terminal_columns(platform::StandardStream::Output);
   const HistogramStyle style{columns > 0 ? columns : 80, unicode};
-  render_in_chunks(*exporter_for(targets.json ? Format::Json : Format::Text, style), report,
-                   [&platform](std::string_view chunk) { write_or_end(platform, chunk); });
+  // The files first: a standard output that fails ends the process, and
+  // should not take them with it.
   int status = success_status;
   for (const ReportTargets::File& file : targets.exports) {
     const auto content = [&file, &report](const platform::BatchStreams::WriteBytes& write) {
@@ -52,6 +57,8 @@ int write_report(platform::Platform& platform, const ReportTargets& targets, con
       status = write_error_status;
     }
   }
+  render_in_chunks(*exporter_for(targets.json ? Format::Json : Format::Text, style), report,
+                   [&platform](std::string_view chunk) { write_or_end(platform, chunk); });
   return status;
 }
 

@@ -1,5 +1,5 @@
-// The one writer every mode hands its report to: standard output, then the
-// export files, with the same checks, messages and statuses in every mode.
+// The one writer every mode hands its report to: the export files, then
+// standard output, with the same checks, messages and statuses in every mode.
 #pragma once
 
 #include <string>
@@ -27,8 +27,8 @@ ReportTargets report_targets(const MeasureOptions& options);
 // written; called before any run.
 void check_exports(platform::Platform& platform, const ReportTargets& targets);
 
-// The report on standard output (see write_or_end), then in each export
-// file, whole or not at all; each written in chunks as it is rendered.
+// The report in each export file, whole or not at all, then on standard
+// output (see write_or_end); each written in chunks as it is rendered.
 // Returns 1 when a file could not be written (each said on standard error),
 // else 0.
 int write_report(platform::Platform& platform, const ReportTargets& targets, const AnyReport& report);

@@ -24,8 +24,21 @@ struct WriteResult {
 enum class StopRequest {
   None,
   Interrupt,  // SIGINT (Ctrl-C)
-  Terminate,  // SIGTERM, or SIGHUP (the terminal went away)
+  Terminate,  // SIGTERM
+  HangUp,     // SIGHUP: the terminal went away
 };
+
+// The exit status after a stop on request, as a shell reports a process
+// ended by that signal: 128 plus its number.
+constexpr int status_after(StopRequest request) {
+  switch (request) {
+    case StopRequest::Interrupt: return 130;
+    case StopRequest::Terminate: return 143;
+    case StopRequest::HangUp: return 129;
+    case StopRequest::None: break;
+  }
+  return 0;
+}
 
 class BatchStreams {
  public:
@@ -41,6 +54,8 @@ class BatchStreams {
   // From here on SIGINT, SIGTERM and SIGHUP ask the series to stop after the
   // run in progress (each where the parent has not ignored it); a second one
   // ends the process at once by that signal, after erasing the progress line.
+  // A SIGHUP is never that second one: a closing terminal sends it twice (the
+  // shell's and the kernel's), and both are the one request.
   virtual void catch_stop_requests() = 0;
   virtual StopRequest stop_request() = 0;
   // The width of the progress line now on standard error, for the erase on
@@ -54,13 +69,17 @@ class BatchStreams {
   // Whether the user's locale (LC_ALL, LC_CTYPE, LANG) encodes text as
   // UTF-8. The program's own locale stays "C".
   virtual bool locale_is_utf8() = 0;
-  // Why a report could not be written to path (a folder, no permission, no
-  // such folder), or nothing when it can. Creates and changes nothing.
+  // Why a report could not be written to path (a folder, a file the user
+  // may not write, no such folder, a block device or a socket), or nothing
+  // when it can. Creates and changes nothing.
   virtual std::optional<std::string> check_output_file(const std::string& path) = 0;
-  // Writes the file whole or not at all: a temporary file in the same folder,
-  // then a rename over path. `content` is called once with the function that
-  // writes the file's next bytes, and writes them all, in order, in as many
-  // pieces as it likes. Why it failed, or nothing.
+  // Writes a report file as the shell's `>` would reach it, following
+  // symbolic links: a regular file or a new name whole or not at all (a
+  // temporary file beside it, then a rename; no temporary file is left by any
+  // end short of SIGKILL), a character device or a FIFO written through
+  // directly. `content` is called once with the function that writes the
+  // file's next bytes, and writes them all, in order, in as many pieces as it
+  // likes. Why it failed, or nothing.
   using WriteBytes = std::function<void(std::string_view)>;
   using FileContent = std::function<void(const WriteBytes& write)>;
   virtual std::optional<std::string> write_file_whole(const std::string& path,
@@ -69,6 +88,12 @@ class BatchStreams {
   std::optional<std::string> write_file_whole(const std::string& path, std::string_view bytes) {
     return write_file_whole(path, [bytes](const WriteBytes& write) { write(bytes); });
   }
+  // Whether two output paths name the same file: the same file found at both
+  // (after symbolic links), or the same new name in the same folder.
+  virtual bool same_output_file(const std::string& first, const std::string& second) = 0;
+  // How many times this process was stopped and continued (Ctrl-Z and `fg`,
+  // SIGSTOP and SIGCONT) so far: a run during which it changed was stopped.
+  virtual int stop_count() = 0;
   // Reads a regular file or a pipe (FIFO) whole, if it holds at most
   // max_bytes; anything else (a device, a folder, a socket) or a larger file
   // is refused without reading on. Why not, or nothing (then `bytes` holds it).

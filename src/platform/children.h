@@ -55,8 +55,9 @@ class Children {
   virtual bool send_to_child(int child, std::string_view bytes) = 0;
   virtual void close_child_input(int child) = 0;
   // Waits until a running child has ended and returns its number; nothing
-  // when none is running or a signal came first (the caller looks at what
-  // the signal asked). Each child is returned once.
+  // when none is running, a signal came first or a second passed with no
+  // output from any child (the caller looks at what the signal asked, or at
+  // the clock). Each child is returned once.
   virtual std::optional<int> wait_child() = 0;
   // Waits until the child has written at least `bytes` on its standard
   // output; false when its output ended first or a stop was requested.
@@ -72,6 +73,10 @@ class Children {
   virtual void terminate_children() = 0;
   // Kills every running child's process group and reaps the children.
   virtual void end_children() = 0;
+  // Asks every running child's process group to stop as after a hang-up
+  // (SIGHUP). A stopped child is continued first, by this and by
+  // interrupt_children and terminate_children alike.
+  virtual void hang_up_children() = 0;
 
  protected:
   Children() = default;

@@ -20,9 +20,22 @@ using Json = nlohmann::ordered_json;
 struct Split {
   std::vector<const RunRecord*> timed;
   std::vector<const RunRecord*> warmups;
+  // Of the timed runs the figures are made of: those the series was not
+  // stopped during, or all when it was stopped during every one.
   std::vector<std::int64_t> nanoseconds;
   std::vector<double> seconds;
+  std::size_t stopped = 0;  // timed runs left out
+  bool all_stopped = false;  // then none is left out
 };
+
+bool counted(const RunRecord& record, bool every_run_stopped) {
+  return !record.warmup && (!record.stopped || every_run_stopped);
+}
+
+bool every_run_stopped(std::span<const RunRecord> records) {
+  return std::all_of(records.begin(), records.end(),
+                     [](const RunRecord& record) { return record.warmup || record.stopped; });
+}
 
 Split split(std::span<const RunRecord> records) {
   Split parts;
@@ -33,16 +46,35 @@ Split split(std::span<const RunRecord> records) {
   parts.warmups.reserve(records.size() - timed);
   parts.nanoseconds.reserve(timed);
   parts.seconds.reserve(timed);
+  parts.all_stopped = every_run_stopped(records);
   for (const RunRecord& record : records) {
     if (record.warmup) {
       parts.warmups.push_back(&record);
-    } else {
-      parts.timed.push_back(&record);
-      parts.nanoseconds.push_back(record.nanoseconds);
-      parts.seconds.push_back(static_cast<double>(record.nanoseconds) / 1e9);
+      continue;
     }
+    parts.timed.push_back(&record);
+    if (!counted(record, parts.all_stopped)) {
+      ++parts.stopped;
+      continue;
+    }
+    parts.nanoseconds.push_back(record.nanoseconds);
+    parts.seconds.push_back(static_cast<double>(record.nanoseconds) / 1e9);
   }
   return parts;
+}
+
+// One outlier mark per timed run, in the order of `parts.timed`, from the
+// scores of the runs the figures are made of; a run left out has none.
+std::vector<stats::OutlierSide> timed_marks(const Split& parts, std::span<const stats::RunScore> scores) {
+  std::vector<stats::OutlierSide> marks;
+  marks.reserve(parts.timed.size());
+  std::size_t next = 0;
+  for (const RunRecord* record : parts.timed) {
+    const bool in_figures = counted(*record, parts.all_stopped);
+    marks.push_back(in_figures && next < scores.size() ? scores[next].outlier : stats::OutlierSide::none);
+    if (in_figures) ++next;
+  }
+  return marks;
 }
 
 // The score exactly as the classic run prints it, without the sign position
@@ -53,14 +85,16 @@ std::string padded(std::string text, std::size_t width) {
   return text;
 }
 
-// The runs of one list; `scores` one per run (timed runs) or empty (warm-ups).
+// The runs of one list; `marks` one per run (timed runs) or empty (warm-ups).
 void runs_member(JsonObjectWriter& json, std::string_view key, const std::vector<const RunRecord*>& records,
-                 std::int64_t series_start, std::span<const stats::RunScore> scores) {
+                 std::int64_t series_start, std::span<const stats::OutlierSide> marks) {
   json.array_member(key, records.size(), [&](std::size_t index) {
     const RunRecord& record = *records[index];
-    return run_json(static_cast<int>(index) + 1, {record.process}, record.classic,
-                    {record.started, record.nanoseconds, series_start}, record.workload,
-                    scores.empty() ? stats::OutlierSide::none : scores[index].outlier);
+    Json run = run_json(static_cast<int>(index) + 1, {record.process}, record.classic,
+                        {record.started, record.nanoseconds, series_start}, record.workload,
+                        marks.empty() ? stats::OutlierSide::none : marks[index]);
+    if (record.stopped) run["stopped"] = true;
+    return run;
   });
 }
 
@@ -76,6 +110,11 @@ std::string outlier_mark(stats::OutlierSide side) {
   if (side == stats::OutlierSide::fast) return "  fast outlier";
   return "";
 }
+
+// Over listed_runs_at_most timed runs, the text report lists the first and
+// the last listed_runs_each_end.
+constexpr std::size_t listed_runs_at_most = 30;
+constexpr std::size_t listed_runs_each_end = 10;
 
 std::string header(const MeasurementReport& report, const Split& parts) {
   std::string out = "ferrowick " + std::string(program_version) + ": ";
@@ -110,19 +149,32 @@ void text_report(const MeasurementReport& report, const HistogramStyle& style, R
   const Split parts = split(report.records);
   const Summary summary = summarise(parts.nanoseconds);
   const std::vector<stats::RunScore> scores = stats::score_runs(parts.nanoseconds);
+  const std::vector<stats::OutlierSide> marks = timed_marks(parts, scores);
   std::string out = header(report, parts);
   const bool spread_out = report.processes > 1;
   out += spread_out ? "\n  Run  Process  Classic score   Precise time\n"
                     : "\n  Run  Classic score   Precise time\n";
+  // A long series lists its first and last runs only, so that the summary
+  // stays on the screen; the JSON and CSV exports keep every run.
+  const std::size_t left_out =
+      parts.timed.size() > listed_runs_at_most ? parts.timed.size() - 2 * listed_runs_each_end : 0;
   int number = 0;
   for (const RunRecord* record : parts.timed) {
-    const std::string run = std::to_string(++number);
+    ++number;
+    if (left_out > 0 && number > static_cast<int>(listed_runs_each_end) &&
+        number <= static_cast<int>(listed_runs_each_end + left_out)) {
+      if (number == static_cast<int>(listed_runs_each_end) + 1)
+        out += "  ... " + plural(left_out, "run", "runs") + " left out here (JSON and CSV keep them all)\n";
+      continue;
+    }
+    const std::string run = std::to_string(number);
     const std::string process = std::to_string(record->process);
     out +=
         std::string(run.size() < 5 ? 5 - run.size() : 0, ' ') + run + "  " +
         (spread_out ? std::string(process.size() < 7 ? 7 - process.size() : 0, ' ') + process + "  " : "") +
         padded(format_number(record->classic) + " ", 15) + " " + nanoseconds_as_seconds(record->nanoseconds) +
-        " s" + outlier_mark(scores[static_cast<std::size_t>(number - 1)].outlier) + "\n";
+        " s" + (record->stopped ? "  stopped" : "") + outlier_mark(marks[static_cast<std::size_t>(number - 1)]) +
+        "\n";
     output.write(out);
     out.clear();
   }
@@ -131,6 +183,8 @@ void text_report(const MeasurementReport& report, const HistogramStyle& style, R
   };
   out += "\n";
   row("Runs:", std::to_string(summary.runs));
+  if (parts.stopped > 0)
+    row("Stopped:", plural(parts.stopped, "run", "runs") + " left out of the figures (stopped by Ctrl-Z)");
   row("Minimum:", four_digits(summary.minimum) + " s");
   row("Median:", four_digits(summary.median) + " s");
   row("Mean:", four_digits(summary.mean) + " s (standard deviation " +
@@ -190,8 +244,9 @@ void json_report(const MeasurementReport& report, ReportOutput& out) {
   json.member("processes", report.processes);
   json.member("jobs", 1);
   const std::vector<stats::RunScore> scores = stats::score_runs(parts.nanoseconds);
-  runs_member(json, "runs", parts.timed, report.series_start, scores);
+  runs_member(json, "runs", parts.timed, report.series_start, timed_marks(parts, scores));
   runs_member(json, "warmups", parts.warmups, report.series_start, {});
+  json.member("stopped_runs", parts.stopped);
   Json summary_object = summary_json(summary);
   summary_object["outliers"] = outliers_json(scores);
   const ProcessSpread spread = process_spread(report.records);
@@ -208,12 +263,15 @@ std::string csv_report(const MeasurementReport& report) {
 }
 
 void csv_report(const MeasurementReport& report, ReportOutput& out) {
-  out.write("run,classic,nanoseconds,workload\n");
+  // The process last, so that readers of the first four columns stay right;
+  // with it the file keeps what compare groups the runs by.
+  out.write("run,classic,nanoseconds,workload,process\n");
   int number = 0;
   for (const RunRecord& record : report.records) {
     if (record.warmup) continue;
     out.write(std::to_string(++number) + "," + classic_score(record.classic) + "," +
-              std::to_string(record.nanoseconds) + "," + record.workload + "\n");
+              std::to_string(record.nanoseconds) + "," + record.workload + "," + std::to_string(record.process) +
+              "\n");
   }
 }
 
@@ -235,8 +293,9 @@ ProcessSpread process_spread(std::span<const RunRecord> records) {
   std::map<int, std::vector<double>> groups;
   double sum = 0;
   int count = 0;
+  const bool all_stopped = every_run_stopped(records);
   for (const RunRecord& record : records) {
-    if (record.warmup) continue;
+    if (!counted(record, all_stopped)) continue;
     groups[record.process].push_back(static_cast<double>(record.nanoseconds));
     sum += static_cast<double>(record.nanoseconds);
     ++count;

@@ -26,6 +26,7 @@ struct RunRecord {
   std::string workload;          // the digest of the values the run left
   int process = 1;               // which process made it, from 1
   std::int64_t started = 0;      // the monotonic reading the interval starts at
+  bool stopped = false;          // the process was stopped (Ctrl-Z) during it: left out of the figures
 };
 
 }  // namespace ferrowick::cli

@@ -138,6 +138,10 @@ void read_runs(const Checker& check, const Json& list, const std::string& pointe
     record.started =
         check.whole(run, at + "/started", "started", 0, std::numeric_limits<std::int64_t>::max(), 0);
     record.workload = check.text(run, at + "/workload", "workload");
+    if (const auto stopped = run.find("stopped"); stopped != run.end()) {
+      if (!stopped->is_boolean()) check.fault(at + "/stopped", "not true or false");
+      record.stopped = stopped->get<bool>();
+    }
     if (record.workload != result.workload)
       check.fault(at + "/workload", "other work than the report's /workload");
     const Json& classic = check.member(run, at + "/classic_seconds", "classic_seconds");
@@ -198,7 +202,7 @@ SavedResult read_result(const std::string& name, std::string_view text) {
   read_runs(check, runs, "/runs/", false, result);
   std::map<int, std::vector<std::int64_t>> by_process;
   for (const RunRecord& record : result.records)
-    if (!record.warmup) by_process[record.process].push_back(record.nanoseconds);
+    if (!record.warmup && !record.stopped) by_process[record.process].push_back(record.nanoseconds);
   for (auto& [process, times] : by_process) result.groups.push_back(std::move(times));
   result.runs = static_cast<int>(runs.size());
   return result;

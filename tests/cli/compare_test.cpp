@@ -353,7 +353,11 @@ TEST_F(Compare, RefusesBadArguments) {
       {{"a.json"}, "compare: needs at least two results, the base first"},
       {{"--run", "a"}, "compare: needs at least two programs, the base first"},
       {{"--runs", "3", "a.json", "b.json"},
-       "compare: --processes, --runs and --warmup measure, so they need --run"},
+       "compare: --processes, --runs, --warmup and --timeout measure, so they need --run"},
+      {{"--timeout", "5", "a.json", "b.json"},
+       "compare: --processes, --runs, --warmup and --timeout measure, so they need --run"},
+      {{"--run", "--timeout", "0", "a", "b"},
+       "compare: --timeout '0': must be at least 1 (a whole number from 1 to 10000)"},
       {{"--run", "--processes", "0", "a", "b"},
        "compare: --processes '0': must be at least 1 (a whole number from 1 to 10000)"},
       {{"--run", "--runs=1x", "a", "b"},
@@ -413,6 +417,7 @@ struct ScriptedPrograms {
   std::string not_ferrowick;       // a program that answers --version otherwise
   std::string failing;             // a program whose second measuring process is killed
   std::string slow;                // a program whose runs take twice as long
+  std::string drifting;            // a program whose second measuring process does other work
   int measured = 0;
 
   ProgramOutcome operator()(const std::string& program, const std::vector<std::string>& arguments) {
@@ -430,7 +435,12 @@ struct ScriptedPrograms {
     times.reserve(static_cast<std::size_t>(runs));
     for (int r = 0; r < runs; ++r)
       times.push_back((90'000'000 + measured * 1'000 + r) * (program == slow ? 2 : 1));
-    return {true, 0, 0, report({times}).dump(), "", ""};
+    Json result = report({times});
+    if (program == drifting && measured > 2) {
+      result["workload"] = "00000000000000bb";
+      for (Json& run : result["runs"]) run["workload"] = "00000000000000bb";
+    }
+    return {true, 0, 0, result.dump(), "", ""};
   }
 };
 
@@ -528,6 +538,17 @@ TEST_F(Compare, RunRefusesAProgramThatIsNotFerrowickAndReportsOneThatFails) {
   EXPECT_EQ(run({"--run", "--processes", "2", "--runs", "2", "./a", "./b"}, std::ref(killed)), 255);
   EXPECT_EQ(fake.output, "");
   EXPECT_EQ(fake.error_output, "ferrowick: ./a, process 2 was ended by signal 9 ('ferrowick: a fault')\n");
+
+  // Each process of a program must do its first process's work.
+  fake = FakePlatform();
+  ScriptedPrograms drifting;
+  drifting.drifting = "./b";
+  EXPECT_EQ(run({"--run", "--processes", "2", "--runs", "2", "./a", "./b"}, std::ref(drifting)), 255);
+  EXPECT_EQ(fake.output, "");
+  EXPECT_EQ(fake.error_output.rfind(
+                "ferrowick: ./b, process 2: other work (00000000000000bb) than its process 1 (", 0),
+            0U)
+      << fake.error_output;
 }
 
 TEST_F(Compare, RunStartsThePlatformsChildrenAndEndsThemOnAStopRequest) {

@@ -1,7 +1,7 @@
 # The measuring mode in a terminal, as a batch program: it leaves the
 # terminal's settings alone (in the background, stopped and continued), stops
-# on Ctrl-C or SIGTERM after the run in progress with the report of the runs
-# done, and its progress line fits the window and is erased on every end.
+# on Ctrl-C, SIGTERM or a hang-up after the run in progress with the report of
+# the runs done, and its progress line fits the window and is erased on every end.
 # Prints one table row per case and fails if any row fails.
 source "$(dirname "$0")/lib/tmux.bash"
 source "$(dirname "$0")/lib/table.bash"
@@ -12,6 +12,18 @@ final_status() {
   local i
   for ((i = 0; i < 12000; i++)); do [ -f "$WORK/status" ] && { cat "$WORK/status"; return; }; sleep 0.01; done
   echo none
+}
+hup_pending() {  # hup_pending PID: SIGHUP waits for it for a while (bit 0 of SigPnd or ShdPnd)
+  local i key mask pending
+  for ((i = 0; i < 500; i++)); do
+    pending=0
+    while read -r key mask; do
+      case $key in SigPnd: | ShdPnd:) ((16#$mask & 1)) && pending=1 ;; esac
+    done < "/proc/$1/status" 2> /dev/null || return 1
+    [ $pending = 0 ] && return 1
+    sleep 0.01
+  done
+  return 0
 }
 pane_tty_settings() { stty -g < "$(pane_flag pane_tty)"; }
 blank_screen() {  # tmux may not have drawn the program's last bytes yet
@@ -63,6 +75,36 @@ status=$(final_status)
 ok=0; [ "$status" = 143 ] && blank_screen && grep -q "interrupted after" "$WORK/report" && ok=1
 row "SIGTERM during the series" "status $status, $(blank_screen && echo blank || echo 'line left')" $ok
 
+# ---- the window closes: the hang-up is one request ---------------------------
+# An interactive shell in the pane runs the job. When the window goes, it
+# passes SIGHUP on to the job and ends, and then the kernel sends the job
+# another. The job's own shell catches SIGHUP (a handler, not an ignore the
+# program would inherit) to live on and write the status.
+tmux -L "$SOCK" kill-server 2>/dev/null || true
+rm -f "$WORK/status" "$WORK/pid"
+write_tmux_conf
+cat > "$WORK/hangup.sh" <<HUP
+trap 'true' HUP
+sh -c 'echo \$\$ > "$WORK/pid"; exec "\$0" --runs 30' "$BIN" > "$WORK/report"
+echo \$? > "$WORK/status.tmp"; mv "$WORK/status.tmp" "$WORK/status"
+HUP
+tmux -f "$WORK/tmux.conf" -L "$SOCK" new-session -d -x 80 -y 25 bash --norc --noprofile -i
+keys "bash '$WORK/hangup.sh'" Enter
+until_file "$WORK/pid"
+until_shown "s left"
+PID=$(cat "$WORK/pid")
+shell=$(pane_flag pane_pid)
+tmux -L "$SOCK" kill-server 2>/dev/null || true
+# Two signals sent close together may merge into one: once the shell has gone
+# and no SIGHUP is pending, one more is surely a second request.
+for ((i = 0; i < 1000; i++)); do kill -0 "$shell" 2>/dev/null || break; sleep 0.01; done
+hup_pending "$PID" && fail "the hang-up was never taken"
+kill -HUP "$PID" 2>/dev/null || true  # it may have ended
+status=$(final_status)
+header=$(head -n 1 "$WORK/report")
+ok=0; [ "$status" = 129 ] && [[ "$header" =~ interrupted\ after\ [0-9]+\ of\ 30\ runs$ ]] && ok=1
+row "the window closes during --runs 30 > f" "status $status, '${header#*: }'" $ok
+
 # ---- a divide fault in a run: one line, status 255, the progress line gone ---
 if [ -n "${INJECT_DIVIDE_FAULT:-}" ]; then
   # One process: the fault is delivered to the process that runs the work.
@@ -87,7 +129,7 @@ until_file "$WORK/stopped"
 stopped_same=$(cmp -s "$WORK/stty.before" "$WORK/stty.stopped" && echo same || echo changed)
 touch "$WORK/resume"
 status=$(final_status)
-ok=0; [ "$stopped_same" = same ] && [ "$status" = 0 ] && grep -q "^Runs: *$runs$" "$WORK/report" && restored && ok=1
+ok=0; [ "$stopped_same" = same ] && [ "$status" = 0 ] && all_runs_counted "$WORK/report" "$runs" && restored && ok=1
 row "Ctrl-Z, then fg" "stopped: stty $stopped_same, then status $status" $ok
 
 # ---- a 40-column window --------------------------------------------------------

@@ -1,6 +1,7 @@
 # compare --run as a user runs it: this binary measured against itself in
-# turn, programs that are not Ferrowick refused before anything runs, and a
-# stop request that ends the program being measured.
+# turn, programs that are not Ferrowick refused before anything runs, one that
+# hangs ended by the time limit, one that reports other runs than asked for
+# refused, and a stop request that ends the program being measured.
 source "$(dirname "$0")/lib/tmux.bash"
 
 # --- one executable against itself, two processes of one run each ------------
@@ -8,9 +9,12 @@ status=0
 "$BIN" compare --run --processes 2 --runs 2 --warmup 0 --json "$BIN" "$BIN" < /dev/null > "$WORK/json" 2> "$WORK/err" ||
   status=$?
 [ "$status" = 0 ] && [ ! -s "$WORK/err" ] || fail "compare --run: status $status, error '$(cat "$WORK/err")'"
-python3 - "$WORK/json" "$BIN" <<'PY' || fail "comparison JSON: see above"
+schema=$(dirname "$0")/../../docs/ferrowick-compare.schema.json
+python3 - "$WORK/json" "$BIN" "$schema" <<'PY' || fail "comparison JSON: see above"
 import json, sys
+import jsonschema
 comparison, binary = json.load(open(sys.argv[1])), sys.argv[2]
+jsonschema.Draft7Validator(json.load(open(sys.argv[3]))).validate(comparison)
 rows = comparison["results"]
 assert sorted(row["name"] for row in rows) == sorted([binary, binary + " (2)"]), rows
 assert comparison["base"] == binary, comparison["base"]
@@ -28,6 +32,33 @@ for case in "$WORK/missing|cannot run" "$(type -P true)|not a Ferrowick program"
   [ "$(wc -l < "$WORK/err")" = 1 ] && grep -q "^ferrowick: $program: $said" "$WORK/err" ||
     fail "$program: said '$(cat "$WORK/err")'"
 done
+# --- a program that hangs once measured: ended by the time limit, named --------
+cat > "$WORK/hangs" <<EOF
+#!/bin/sh
+[ "\$1" = --version ] && exec "$BIN" --version
+echo \$\$ > "$WORK/hung"
+exec sleep 1000
+EOF
+# --- and one that makes a run more than asked for ---------------------------
+cat > "$WORK/overruns" <<EOF
+#!/bin/sh
+[ "\$1" = --version ] && exec "$BIN" --version
+exec "$BIN" --runs 2 --json
+EOF
+chmod +x "$WORK/hangs" "$WORK/overruns"
+for case in "hangs| did not end within 1 second (--timeout); it was ended" \
+  "overruns|: reported 2 runs where it was asked for 1"; do
+  program=$WORK/${case%%|*} said=${case#*|}
+  status=0
+  "$BIN" compare --run --processes 1 --runs 1 --warmup 0 --timeout 1 "$BIN" "$program" < /dev/null \
+    > "$WORK/out" 2> "$WORK/err" || status=$?
+  [ "$status" = 255 ] && [ ! -s "$WORK/out" ] || fail "$program: status $status, output '$(cat "$WORK/out")'"
+  [ "$(cat "$WORK/err")" = "ferrowick: $program, process 1$said" ] || fail "$program: said '$(cat "$WORK/err")'"
+done
+hung=$(cat "$WORK/hung")
+for _ in $(seq 40); do kill -0 "$hung" 2> /dev/null || break; sleep 0.05; done
+! kill -0 "$hung" 2> /dev/null || fail "the hung program $hung is still running"
+
 # --- SIGTERM while a program is measured: it is ended, nothing is compared ---
 "$BIN" compare --run --processes 5 --runs 50 "$BIN" "$BIN" > "$WORK/out" 2> "$WORK/err" &
 parent=$!

@@ -1,7 +1,8 @@
 # Workers on several CPUs, as a user runs them: two workers (one where only
 # one CPU is allowed) on distinct CPUs doing identical work, each small in
-# memory; --jobs beyond the allowed CPUs refused; a worker killed in the
-# middle ends everything with status 255 and leaves nothing running.
+# memory; --jobs beyond the allowed CPUs refused; a worker the system refuses
+# ends everything at once with status 2, a worker killed in the middle with
+# status 255, and neither leaves anything running.
 source "$(dirname "$0")/lib/tmux.bash"
 
 allowed=$(nproc)
@@ -73,6 +74,31 @@ taskset -c "$cpu" "$BIN" --jobs 2 < /dev/null > "$WORK/out" 2> "$WORK/err" || st
 [ "$status" = 2 ] || fail "one allowed CPU, --jobs 2: status $status"
 grep -q "^ferrowick: --jobs 2: more workers than the 1 CPU this process may run on ($cpu); at most --jobs 1$" "$WORK/err" ||
   fail "said: $(cat "$WORK/err")"
+
+# --- a worker or process the system refuses: everything ends at once, status 2 ---
+# The process limit counts every process of the user, so the rows run as a
+# user id of their own, which root alone can take.
+refused_row() {  # refused_row LIMIT WANT-ERROR ARGS...
+  local limit=$1 want=$2 status=0
+  shift 2
+  timeout -k 5 120 setpriv --reuid="$user" --regid="$user" --clear-groups \
+    bash -c 'ulimit -u "$0"; exec "$@"' "$limit" "$BIN" "$@" < /dev/null > "$WORK/out" 2> "$WORK/err" || status=$?
+  [ "$status" = 2 ] || fail "$* under ulimit -u $limit: status $status, said: $(cat "$WORK/err")"
+  grep -q "^$want: cannot start a process: Resource temporarily unavailable$" "$WORK/err" ||
+    fail "$* under ulimit -u $limit said: $(cat "$WORK/err")"
+  [ ! -s "$WORK/out" ] || fail "$* under ulimit -u $limit wrote a report"
+  left=$(ps -o pid=,args= -u "$user" || true)
+  [ -z "$left" ] || fail "$* under ulimit -u $limit left running: $left"
+}
+user=$((40000 + $$ % 20000))
+if [ "$(id -u)" = 0 ] && [ -z "$(ps -o pid= -u "$user" || true)" ]; then
+  # The parent and one worker may run: the reference's series starts, the
+  # second worker of the series together does not.
+  [ "$jobs" -ge 2 ] && refused_row 2 "ferrowick: cannot start worker 2 on CPU [0-9]*" --jobs 2 --runs 2
+  refused_row 1 "ferrowick: process 1 of 2 did not start" --processes 2 --runs 2
+else
+  echo "refused processes: skipped (needs root, to run as a user of its own)"
+fi
 
 # --- a worker killed mid-series, and the whole run asked to stop -----------------
 # In a session of its own, so that what is left of it can be found by the

@@ -66,9 +66,10 @@ done
 mkdir "$WORK/folder"
 "$BIN" --runs 2 --export-csv "$WORK/runs.csv" --export-json "$WORK/folder/r.json" --export-markdown "$WORK/s.md" \
   < /dev/null > "$WORK/text" 2> "$WORK/err" || fail "exports: status $?"
-[ "$(head -n 1 "$WORK/runs.csv")" = "run,classic,nanoseconds,workload" ] && [ "$(wc -l < "$WORK/runs.csv")" = 3 ] ||
+[ "$(head -n 1 "$WORK/runs.csv")" = "run,classic,nanoseconds,workload,process" ] && [ "$(wc -l < "$WORK/runs.csv")" = 3 ] ||
   fail "CSV: $(cat "$WORK/runs.csv")"
-grep -Eq '^2,[-.0-9E]+,[0-9]+,25c7388a9eef0d85$' "$WORK/runs.csv" || fail "CSV row 2: $(cat "$WORK/runs.csv")"
+# Two runs are two processes by default: the second run is the second's.
+grep -Eq '^2,[-.0-9E]+,[0-9]+,25c7388a9eef0d85,2$' "$WORK/runs.csv" || fail "CSV row 2: $(cat "$WORK/runs.csv")"
 python3 -c 'import json, sys; assert len(json.load(open(sys.argv[1]))["runs"]) == 2' "$WORK/folder/r.json" ||
   fail "exported JSON"
 grep -q '^| 2 |' "$WORK/s.md" && grep -q "^Runs:             2$" "$WORK/text" || fail "Markdown or text report"

@@ -50,8 +50,10 @@ summary = report["summary"]
 assert summary["between_processes"] >= 0 and summary["within_processes"] >= 0, summary
 PY
 
-# --- the text report shows both spreads --------------------------------------
-"$BIN" --processes 2 --runs 4 --warmup 1 < /dev/null > "$WORK/text" 2> "$WORK/err" || fail "text: status $?"
+# --- the text report shows both spreads; the CSV keeps each run's process ----
+"$BIN" --processes 2 --runs 4 --warmup 1 --export-csv "$WORK/runs.csv" < /dev/null > "$WORK/text" 2> "$WORK/err" ||
+  fail "text: status $?"
+[ "$(cut -d , -f 5 "$WORK/runs.csv" | tr '\n' ' ')" = "process 1 1 2 2 " ] || fail "CSV: $(cat "$WORK/runs.csv")"
 grep -q "^ferrowick .*: 4 runs after 2 warm-up runs$" "$WORK/text" ||
   fail "header: $(head -n 1 "$WORK/text")"
 grep -Eq '^Processes: +2; spread of their means [0-9.]+ %, within them [0-9.]+ %$' "$WORK/text" ||
@@ -77,6 +79,21 @@ assert report["interrupted"] is True and report["runs_requested"] == 300, report
 assert 1 <= len(runs) < 100 and {run["process"] for run in runs} == {1}, [run["process"] for run in runs]
 PY
 [ -z "$(ps -o pid=,args= -s "$parent" || true)" ] || fail "left running after SIGTERM"
+
+# --- the parent killed by SIGKILL: no child outlives it --------------------------
+setsid "$BIN" --processes 2 --runs 400 --json < /dev/null > /dev/null 2> /dev/null &
+parent=$!
+child=$(first_child "$parent")
+kill -KILL "$parent"
+wait "$parent" 2> /dev/null || true
+# A zombie waiting for its new parent to reap it is gone too.
+alive() {
+  local state
+  state=$(sed -n 's/^State:[[:space:]]*\([A-Z]\).*/\1/p' "/proc/$1/status" 2> /dev/null || true)
+  [ -n "$state" ] && [ "$state" != Z ]
+}
+for _ in $(seq 200); do alive "$child" || break; sleep 0.05; done
+! alive "$child" || fail "child $child outlived its parent killed by SIGKILL"
 
 # --- a child killed mid-series ------------------------------------------------
 # In a session of its own, so that what is left of it can be found by the
@@ -109,5 +126,5 @@ done
 touch "$WORK/resume"
 wait_until -t 300 [ -f "$WORK/status" ] || true
 [ "$(cat "$WORK/status" 2>/dev/null)" = 0 ] || fail "after fg: status '$(cat "$WORK/status" 2>/dev/null)'"
-grep -q "^Runs: *$runs$" "$WORK/report" || fail "after fg: no report of $runs runs"
+all_runs_counted "$WORK/report" "$runs" || fail "after fg: no report of $runs runs: $(cat "$WORK/report")"
 echo ok

@@ -361,6 +361,10 @@ TEST(RunJobs, EndsOnAFailedWorkerOrOtherWorkNamingWorkerAndCpu) {
        {{{exited(good)}}, {{exited(good), exited(records(0, 100 * ms, 4, 8))}}},
        255,
        "ferrowick: worker 2 on CPU 1 did other work than the reference's first run (workload "},
+      {"other work in worker 1",
+       {{{exited(good)}}, {{exited(records(0, 100 * ms, 4, 8)), exited(good)}}},
+       255,
+       "ferrowick: worker 1 on CPU 0 did other work than the reference's first run (workload "},
   };
   for (const Case& c : cases) {
     const Outcome run = run_scripted(jobs_options(2, false), c.scripts);

@@ -136,6 +136,34 @@ TEST_F(Measuring, ProgressOnATerminalIsOneLineCutToItsWidthRewrittenThenErased) 
   }
 }
 
+// The window shrinks, and again, while the runs go on: no line, blanks
+// included, ever reaches the new width, so none wraps onto a row of its own.
+TEST_F(Measuring, AfterTheWindowShrinksNoProgressLineReachesItsWidth) {
+  fake.stderr_terminal = true;
+  fake.stderr_width = 100;
+  fake.monotonic_times = {0, 0, 1'000'000'000, 2'000'000'000, 3'000'000'000};
+  const std::vector<int> widths = {100, 20, 12};  // while each run goes on
+  const RunOnce base = scripted({100, 100, 100});
+  const RunOnce shrinking = [&] {
+    fake.stderr_width = widths.at(static_cast<std::size_t>(calls));
+    return base();
+  };
+  EXPECT_EQ(run(runs(3), shrinking), 0);
+  // Each write is "\r" line "\r": the lines of runs 1 and 2 at 100 columns,
+  // run 3's at 20, the erase at 12.
+  std::vector<std::string> writes;
+  for (std::size_t at = 0; at < fake.error_output.size();) {
+    const std::size_t end = fake.error_output.find('\r', at + 1);
+    ASSERT_NE(end, std::string::npos) << fake.error_output;
+    writes.push_back(fake.error_output.substr(at + 1, end - at - 1));
+    at = end + 1;
+  }
+  ASSERT_EQ(writes.size(), 4u) << fake.error_output;
+  EXPECT_GT(writes[1].size(), 19u);
+  EXPECT_LE(writes[2].size(), 19u) << writes[2];
+  EXPECT_EQ(writes[3], std::string(11, ' '));
+}
+
 TEST_F(Measuring, AProgressLineThatCannotBeWrittenIsGivenUpAndTheRunsGoOn) {
   fake.stderr_terminal = true;
   fake.error_write = {WriteResult::Outcome::Failed, "Input/output error"};
@@ -264,6 +292,7 @@ TEST_F(Measuring, AStopRequestEndsAfterTheRunInProgressWithTheReportOfTheRunsDon
   const std::vector<Case> cases = {
       {StopRequest::Interrupt, 3, 130, ": interrupted after 2 of 5 runs after 1 warm-up run\n"},
       {StopRequest::Terminate, 2, 143, ": interrupted after 1 of 5 runs after 1 warm-up run\n"},
+      {StopRequest::HangUp, 4, 129, ": interrupted after 3 of 5 runs after 1 warm-up run\n"},
       {StopRequest::Interrupt, 1, 130, ""},
   };
   for (const Case& c : cases) {
@@ -284,6 +313,51 @@ TEST_F(Measuring, AStopRequestEndsAfterTheRunInProgressWithTheReportOfTheRunsDon
       } else {
         EXPECT_EQ(fake.output.substr(0, fake.output.find('\n') + 1),
                   "ferrowick " + std::string(program_version) + c.header);
+      }
+    }
+  }
+}
+
+TEST_F(Measuring, ARunTheSeriesWasStoppedDuringIsMarkedAndLeftOutOfTheFigures) {
+  struct Case {
+    std::vector<int> stopped;  // the runs (warm-up first) a stop and continue came in
+    std::string text_line;     // the text report's count, or "" for none
+    double median;             // of the runs counted
+  };
+  const std::vector<Case> cases = {
+      {{}, "", 0.2},
+      {{3}, "Stopped:          1 run left out of the figures (stopped by Ctrl-Z)\n", 0.15},
+      // A stopped warm-up counts for nothing; every timed run stopped: all counted.
+      {{1, 2, 3, 4}, "", 0.2},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.stopped.size());
+    for (const bool json : {false, true}) {
+      fake = FakePlatform();
+      calls = 0;
+      const RunOnce base = scripted({100, 100, 3000, 200, 200, 100});
+      const RunOnce with_stops = [&] {
+        RunRecord record = base();
+        if (std::find(c.stopped.begin(), c.stopped.end(), calls) != c.stopped.end()) ++fake.stops;
+        return record;
+      };
+      EXPECT_EQ(run(runs(3, 1, json), with_stops), 0);
+      const bool left_out = !c.text_line.empty();
+      if (json) {
+        const auto report = nlohmann::json::parse(fake.output);
+        EXPECT_EQ(report["stopped_runs"], left_out ? 1 : 0);
+        EXPECT_EQ(report["runs"][1].value("stopped", false), !c.stopped.empty());
+        EXPECT_EQ(report["runs"][0].contains("stopped"), c.stopped.size() > 1);
+        EXPECT_EQ(report["summary"]["runs"], left_out ? 2 : 3);
+        EXPECT_DOUBLE_EQ(report["summary"]["median"].get<double>(), c.median);
+      } else {
+        EXPECT_EQ(fake.output.find("Stopped:") != std::string::npos, left_out) << fake.output;
+        if (left_out) {
+          EXPECT_NE(fake.output.find(c.text_line), std::string::npos) << fake.output;
+        }
+        // When every run was stopped, all count, and the slow one is an outlier too.
+        EXPECT_EQ(fake.output.find("3.000000000 s  stopped") != std::string::npos, !c.stopped.empty())
+            << fake.output;
       }
     }
   }
@@ -315,16 +389,25 @@ TEST_F(Measuring, ExportsAreRefusedBeforeAnyRunAndWrittenBesideTheReport) {
     EXPECT_TRUE(fake.files.empty()) << "nothing written";
   }
 
+  // The same file for two exports: the second would replace the first.
+  fake = FakePlatform();
+  options.export_markdown = "./out/report.json";
+  EXPECT_EQ(run(options, scripted({100, 120, 130})), 2);
+  EXPECT_EQ(calls, 0);
+  EXPECT_EQ(fake.error_output, "ferrowick: cannot write './out/report.json': named by two exports\n");
+  EXPECT_TRUE(fake.files.empty());
+  options.export_markdown = "summary.md";
+
   fake = FakePlatform();
   EXPECT_EQ(run(options, scripted({100, 120, 130})), 0);
   const std::string digest = WorkloadValues{{1}}.digest();
   EXPECT_EQ(fake.files.at("runs.csv"),
-            "run,classic,nanoseconds,workload\n"
+            "run,classic,nanoseconds,workload,process\n"
             "1,0,120000000," +
                 digest +
-                "\n"
+                ",1\n"
                 "2,0,130000000," +
-                digest + "\n");
+                digest + ",1\n");
   const auto exported = nlohmann::json::parse(fake.files.at("out/report.json"));
   EXPECT_EQ(exported["runs"].size(), 2u);
   EXPECT_EQ(exported["warmups"].size(), 1u);

@@ -87,6 +87,22 @@ TEST(Processes, AChildsReportIsReadBackWithItsProcessNumber) {
   EXPECT_TRUE(report.interrupted);
 }
 
+// A child's own mark of a run it was stopped during reaches the parent's
+// records, and a saved result's groups leave that run out as its summary did.
+TEST(Processes, AStoppedRunMarkedByTheChildStaysMarkedAndOutOfTheGroups) {
+  std::string text = report_json({100, 9000, 200});
+  const std::string second = "\"run\":2,";
+  text.insert(text.find(second) + second.size(), "\"stopped\":true,");
+  const ChildReport report = read_child_report(text, 2);
+  ASSERT_EQ(report.error, "") << text;
+  ASSERT_EQ(report.records.size(), 3U);
+  EXPECT_FALSE(report.records[0].stopped);
+  EXPECT_TRUE(report.records[1].stopped);
+  EXPECT_EQ(read_result("r", text).groups, (stats::ProcessRuns{{100, 200}}));
+  text.replace(text.find("\"stopped\":true"), 14, "\"stopped\":1");
+  EXPECT_EQ(read_child_report(text, 2).error, "its report: /runs/1/stopped: not true or false");
+}
+
 TEST(Processes, ARefusedChildReportSaysWhy) {
   struct Case {
     std::string text;
@@ -151,10 +167,11 @@ TEST_F(ParentProcess, StartsItselfOnceAProcessAndMergesTheirRunsInOrder) {
   EXPECT_EQ(fake.error_output, "");
 }
 
-TEST_F(ParentProcess, AFailedOrKilledChildEndsTheOthersWithStatus255) {
+TEST_F(ParentProcess, AFailedOrKilledChildEndsTheOthers) {
   struct Case {
     FakeChild second;
     std::string message;
+    int status = 255;
   };
   const std::vector<Case> cases = {
       {{"", "", {ChildEnd::Kind::Signalled, 9, "killed by signal 9 (Killed)"}, ""},
@@ -166,7 +183,8 @@ TEST_F(ParentProcess, AFailedOrKilledChildEndsTheOthersWithStatus255) {
        "ferrowick: a run failed\nreport of a run-time error\nferrowick: process 2 of 3 exited with status "
        "255\n"},
       {{"", "", {}, "cannot run '/fake/ferrowick': No such file"},
-       "ferrowick: process 2 of 3 did not start: cannot run '/fake/ferrowick': No such file\n"},
+       "ferrowick: process 2 of 3 did not start: cannot run '/fake/ferrowick': No such file\n",
+       2},  // the system refused it, as --jobs says of a worker
       {{"not json\n", "", {}, ""},
        "not json\nferrowick: process 2 of 3 gave no report: its report:1:2: not valid JSON (byte 2)\n"},
   };
@@ -174,7 +192,7 @@ TEST_F(ParentProcess, AFailedOrKilledChildEndsTheOthersWithStatus255) {
     FakePlatform fresh;
     fake = fresh;
     fake.child_script = {reporting({1, 2}), c.second, reporting({5, 6})};
-    EXPECT_EQ(measure(spread_over(6, 0, false, 3)), 255) << c.message;
+    EXPECT_EQ(measure(spread_over(6, 0, false, 3)), c.status) << c.message;
     EXPECT_EQ(fake.error_output, c.message);
     EXPECT_EQ(fake.output, "") << "no report";
     EXPECT_EQ(fake.started_children.size(), 2U) << "the third was started";
@@ -186,22 +204,40 @@ TEST_F(ParentProcess, ASignalStopsTheChildAfterItsRunAndReportsWhatFinished) {
   // The signal comes while the second child runs: it is asked to stop, ends
   // as after that signal with the report of its one finished run, and no
   // third child starts.
-  for (const int status : {130, 143}) {
+  struct Case {
+    StopRequest request;
+    int status;
+  };
+  for (const Case c : {Case{StopRequest::Interrupt, 130}, Case{StopRequest::Terminate, 143},
+                       Case{StopRequest::HangUp, 129}}) {
     FakePlatform fresh;
     fake = fresh;
-    fake.child_script = {reporting({10, 20}), reporting({30}, status, true), reporting({50, 60})};
+    fake.child_script = {reporting({10, 20}), reporting({30}, c.status, true), reporting({50, 60})};
     fake.child_script[0].output = report_json({10, 20}, {9});
     fake.child_script[1].output = report_json({30}, {9}, true);
-    const StopRequest request = status == 130 ? StopRequest::Interrupt : StopRequest::Terminate;
-    fake.child_script[1].signal_while_waited = request;
-    EXPECT_EQ(measure(spread_over(6, 0, true, 3)), status);
+    fake.child_script[1].signal_while_waited = c.request;
+    EXPECT_EQ(measure(spread_over(6, 0, true, 3)), c.status);
     // The signal passed on as it came.
-    EXPECT_EQ(fake.child_interrupts, status == 130 ? 1 : 0);
-    EXPECT_EQ(fake.child_terminations, status == 143 ? 1 : 0);
+    EXPECT_EQ(fake.child_interrupts, c.status == 130 ? 1 : 0);
+    EXPECT_EQ(fake.child_terminations, c.status == 143 ? 1 : 0);
+    EXPECT_EQ(fake.child_hang_ups, c.status == 129 ? 1 : 0);
     EXPECT_EQ(fake.started_children.size(), 2U);
     EXPECT_NE(fake.output.find(R"({"run":3,"process":2)"), std::string::npos) << fake.output;
     EXPECT_EQ(fake.output.find(R"({"run":4)"), std::string::npos) << fake.output;
     EXPECT_NE(fake.output.find(R"("warmup_runs":1,)"), std::string::npos) << "per process that ran";
+  }
+}
+
+// A child stopped by a signal sent to it alone (none came to the parent) ends
+// with 128 plus that signal's number: the series stops as that signal asks.
+TEST_F(ParentProcess, AChildsOwnStopStatusNamesTheSignalTheSeriesEndsWith) {
+  for (const int status : {130, 143, 129}) {
+    SCOPED_TRACE(status);
+    fake = FakePlatform();
+    fake.child_script = {reporting({10, 20}), reporting({30}, status, true), reporting({50, 60})};
+    EXPECT_EQ(measure(spread_over(6, 0, true, 3)), status);
+    EXPECT_EQ(fake.started_children.size(), 2U);
+    EXPECT_EQ(nlohmann::json::parse(fake.output)["runs"].size(), 3U);
   }
 }
 

@@ -1,6 +1,6 @@
 // Child processes on Linux, with the real program as the child: its output
-// read back, a start that cannot happen named, and a child killed with its
-// process group.
+// read back, a start that cannot happen named, a stopped child continued to
+// take a stop request, and a child killed with its process group.
 #include "platform/linux/child_processes.h"
 
 #include <gtest/gtest.h>
@@ -9,6 +9,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <iterator>
 #include <sstream>
 #include <string>
@@ -52,7 +53,8 @@ TEST(ChildProcesses, ReadTheOutputOfEachChildAndHowItEnded) {
   const ChildStart refused = children.start(program({"--runs", "0"}));
   ASSERT_TRUE(version.child && refused.child) << version.error << refused.error;
   std::vector<int> ended;
-  for (std::optional<int> child; (child = children.wait());) ended.push_back(*child);
+  while (ended.size() < 2)
+    if (const std::optional<int> child = children.wait()) ended.push_back(*child);
   EXPECT_EQ(ended.size(), 2U);
   EXPECT_EQ(children.output(*version.child), "ferrowick " + std::string(program_version) + "\n");
   EXPECT_TRUE(children.end(*version.child).success());
@@ -93,6 +95,54 @@ TEST(ChildProcesses, AStopAskedForWhileTheChildStartsWaitsUntilItTakesIt) {
   const ChildEnd end = children.end(*started.child);
   EXPECT_EQ(end.description, "exited with status 130");
   EXPECT_NE(children.output(*started.child).find("\"interrupted\":true"), std::string::npos);
+}
+
+// Whether /proc says the process is stopped, waiting up to a minute for it.
+bool comes_to_a_stop(const std::string& pid) {
+  for (int tries = 0; tries < 6000; ++tries) {
+    std::ifstream stat("/proc/" + pid + "/stat");
+    std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
+    const auto close = text.rfind(')');
+    if (close != std::string::npos && close + 2 < text.size() && text[close + 2] == 'T') return true;
+    ::usleep(10'000);
+  }
+  return false;
+}
+
+// Standard output closed long before the error output ends: the child is
+// returned with all it said there.
+TEST(ChildProcesses, AChildIsReturnedOnlyOnceItsErrorOutputHasEnded) {
+  ChildProcesses children;
+  const ChildStart started =
+      children.start({"/bin/sh", {"-c", "exec >&-; sleep 0.2; echo late >&2"}, std::nullopt});
+  ASSERT_TRUE(started.child) << started.error;
+  std::optional<int> ended;
+  while (!(ended = children.wait())) {
+  }
+  EXPECT_EQ(children.error_output(*ended), "late\n");
+}
+
+TEST(ChildProcesses, AStopRequestContinuesAStoppedChildFirst) {
+  // A child that catches SIGTERM and stops itself: held stopped, it would
+  // never take the request.
+  ChildProcesses children;
+  const ChildStart started =
+      children.start({"/bin/sh",
+                      {"-c", "trap 'exit 7' TERM; echo $$; kill -STOP $$; while :; do sleep 0.05; done"},
+                      std::nullopt});
+  ASSERT_TRUE(started.child) << started.error;
+  ASSERT_EQ(children.wait_output(*started.child, 2), ChildProcesses::OutputWait::Arrived);
+  std::string pid = children.output(*started.child);
+  while (pid.back() != '\n') {
+    ASSERT_EQ(children.wait_output(*started.child, pid.size() + 1), ChildProcesses::OutputWait::Arrived);
+    pid = children.output(*started.child);
+  }
+  pid.pop_back();
+  ASSERT_TRUE(comes_to_a_stop(pid));
+  children.signal_all(SIGTERM);
+  while (!children.wait()) {
+  }
+  EXPECT_EQ(children.end(*started.child).description, "exited with status 7");
 }
 
 TEST(ChildProcesses, EndingTheChildrenKillsThemAndReapsThem) {

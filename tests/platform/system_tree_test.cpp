@@ -79,6 +79,17 @@ TEST(SystemTree, EveryFactTheTreeGives) {
   EXPECT_EQ(facts.c_library, std::nullopt) << "no file tells it";
 }
 
+// One CPU a core, and the kernel silent on SMT: SMT is off, not on.
+TEST(SystemTree, OneCpuACoreIsNoSmt) {
+  std::map<std::string, std::string> files = topology({{0, 0}, {0, 1}, {0, 2}});
+  files["sys/devices/system/cpu/online"] = "0-2\n";
+  const FakeTree tree(files);
+  const SystemFacts facts = read_system_tree(tree.root());
+  EXPECT_EQ(facts.logical_cores, 3);
+  EXPECT_EQ(facts.physical_cores, 3);
+  EXPECT_EQ(facts.smt, false);
+}
+
 TEST(SystemTree, NothingGuessedFromAnEmptyTree) {
   const FakeTree tree({});
   const SystemFacts facts = read_system_tree(tree.root());

@@ -110,6 +110,19 @@ TEST(Metadata, UnknownFactsAreNullAndTheLabelIsKeptButDefused) {
   EXPECT_EQ(text.find('\x1b'), std::string::npos);
 }
 
+// The kernel gives kilohertz; a megahertz is a thousand of them.
+TEST(Metadata, FrequenciesAreShownInMegahertz) {
+  MachineState machine;
+  machine.start.frequency_min_khz = 800'000;
+  machine.start.frequency_max_khz = 3'600'000;
+  machine.start.frequency_current_khz = 2'400'999;
+  std::string frequency;
+  for (const auto& [name, value] : metadata_rows({}, machine))
+    if (name == "Frequency:") frequency = value;
+  EXPECT_NE(frequency.find("minimum 800 MHz, maximum 3600 MHz, current 2400 MHz"), std::string::npos)
+      << frequency;
+}
+
 TEST(Metadata, LongRowsAreWrappedAtBlanksUnderTheirValue) {
   struct Case {
     std::string text;

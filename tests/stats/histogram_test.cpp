@@ -98,6 +98,19 @@ TEST(Histogram, UnicodeBarsEndInEighthsAndPlainBarsInWholeColumns) {
   for (std::size_t i = 0; i < blocks.size(); ++i) EXPECT_EQ(columns_of(blocks[i]), columns_of(plain[i])) << i;
 }
 
+// One run among hundreds in its bin rounds to no column: it still shows.
+TEST(Histogram, ABinWithAFewRunsAmongManyShowsTheSmallestBar) {
+  std::vector<double> seconds(500, 1.0);
+  seconds.push_back(2.0);
+  for (const bool unicode : {false, true}) {
+    const std::vector<std::string> lines = lines_of(histogram_of(seconds, {60, unicode}));
+    ASSERT_FALSE(lines.empty());
+    const std::string& last = lines.back();
+    const std::string bar = last.substr(last.find('|') + 1, 3);
+    EXPECT_EQ(bar, unicode ? std::string("\u258F") : std::string("#  ")) << last;
+  }
+}
+
 TEST(Histogram, EqualTimesAreOneBar) {
   const std::vector<std::string> lines = lines_of(histogram_of({0.08, 0.08, 0.08}, {80, false}));
   ASSERT_EQ(lines.size(), 1u);

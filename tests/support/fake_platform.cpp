@@ -189,6 +189,11 @@ void FakePlatform::terminate_children() {
   ++child_terminations;
 }
 
+void FakePlatform::hang_up_children() {
+  events.emplace_back("hang_up_children");
+  ++child_hang_ups;
+}
+
 void FakePlatform::end_children() {
   events.emplace_back("end_children");
   children_returned_ = children_.size();
@@ -254,5 +259,15 @@ std::optional<std::string> FakePlatform::read_file(const std::string& path, std:
   bytes = file->second;
   return std::nullopt;
 }
+
+bool FakePlatform::same_output_file(const std::string& first, const std::string& second) {
+  const auto plain = [](std::string_view path) {
+    while (path.starts_with("./")) path.remove_prefix(2);
+    return path;
+  };
+  return plain(first) == plain(second);
+}
+
+int FakePlatform::stop_count() { return stops; }
 
 }  // namespace ferrowick::platform

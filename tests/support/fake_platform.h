@@ -75,6 +75,8 @@ class FakePlatform final : public FakeConsoleOf<Platform> {
   std::vector<ChildSpec> started_children;  // as start_child was asked, in order
   int child_interrupts = 0;                 // interrupt_children calls
   int child_terminations = 0;               // terminate_children calls
+  int child_hang_ups = 0;                   // hang_up_children calls
+  int stops = 0;                            // what stop_count gives
 
   // A quiet machine with every fact known, nothing to warn of.
   static SystemFacts default_facts();
@@ -122,6 +124,7 @@ class FakePlatform final : public FakeConsoleOf<Platform> {
   void interrupt_children() override;
   void terminate_children() override;
   void end_children() override;
+  void hang_up_children() override;
   WriteResult write_stream(StandardStream stream, std::string_view bytes) override;
   [[noreturn]] void end_by_broken_pipe() override;
   void catch_stop_requests() override;
@@ -136,6 +139,9 @@ class FakePlatform final : public FakeConsoleOf<Platform> {
   // Reads `files`; a path that is not there does not exist.
   std::optional<std::string> read_file(const std::string& path, std::size_t max_bytes,
                                        std::string& bytes) override;
+  // The same text, "./" prefixes aside.
+  bool same_output_file(const std::string& first, const std::string& second) override;
+  int stop_count() override;
 
  private:
   std::vector<std::byte> memory_;

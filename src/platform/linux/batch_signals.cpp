@@ -21,6 +21,7 @@
 #include <cstring>
 
 #include "platform/linux/linux_platform.h"
+#include "platform/linux/signal_handling.h"
 
 namespace ferrowick::platform {
 namespace {
@@ -77,8 +78,9 @@ void end_by(int sig) noexcept {
 extern "C" void on_stop_request(int sig) {
   const int saved_errno = errno;
   int none = 0;
-  if (!first_stop_signal.compare_exchange_strong(none, sig)) {
-    // The second request: the user will not wait for the run in progress.
+  // The second request: the user will not wait for the run in progress. A
+  // hang-up comes twice when the terminal closes, and is one request.
+  if (!first_stop_signal.compare_exchange_strong(none, sig) && sig != SIGHUP) {
     erase_noted_line();
     end_by(sig);
   }
@@ -121,6 +123,7 @@ StopRequest LinuxPlatform::stop_request() {
   switch (first_stop_signal.load()) {
     case 0: return StopRequest::None;
     case SIGINT: return StopRequest::Interrupt;
+    case SIGHUP: return StopRequest::HangUp;
     default: return StopRequest::Terminate;
   }
 }
@@ -130,6 +133,8 @@ void LinuxPlatform::end_by_broken_pipe() {
   end_by(SIGPIPE);
   std::_Exit(128 + SIGPIPE);
 }
+
+int LinuxPlatform::stop_count() { return signals::session.continued.load(); }
 
 void LinuxPlatform::note_progress_width(std::size_t columns) { progress_columns.store(columns); }
 void LinuxPlatform::erase_progress_line() { erase_noted_line(); }

@@ -7,10 +7,13 @@
 #include <sys/prctl.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdint>
 #include <cstring>
+#include <utility>
 
 #include "platform/linux/linux_platform.h"
 #include "platform/linux/signal_handling.h"
@@ -63,6 +66,103 @@ void close_fd(int& fd) {
   ::_exit(127);
 }
 
+// The argument vector, the CPU set and the signal mask of a child, all
+// built before the fork.
+class Launch {
+ public:
+  explicit Launch(const ChildSpec& spec) {
+    words_.reserve(spec.arguments.size() + 1);
+    words_.push_back(spec.program);
+    words_.insert(words_.end(), spec.arguments.begin(), spec.arguments.end());
+    argv_.reserve(words_.size() + 1);
+    for (std::string& word : words_) argv_.push_back(word.data());
+    argv_.push_back(nullptr);
+    CPU_ZERO(&cpus);
+    if (spec.cpu) {
+      if (*spec.cpu < 0 || *spec.cpu >= CPU_SETSIZE) {
+        refusal = "no CPU " + std::to_string(*spec.cpu) + " on this system";
+      } else {
+        CPU_SET(static_cast<std::size_t>(*spec.cpu), &cpus);
+        pinned = true;
+      }
+    }
+    (void)::sigemptyset(&mask);
+    if (spec.hold_stop_signals) {
+      for (const int sig : {SIGINT, SIGTERM, SIGHUP}) (void)::sigaddset(&mask, sig);
+    }
+  }
+  Launch(const Launch&) = delete;
+  Launch& operator=(const Launch&) = delete;
+  ~Launch() = default;
+
+  [[nodiscard]] const char* program() const { return words_.front().c_str(); }
+  [[nodiscard]] char* const* argv() const { return argv_.data(); }
+
+  cpu_set_t cpus{};
+  bool pinned = false;
+  sigset_t mask{};
+  std::string refusal;  // why it cannot start at all
+
+ private:
+  std::vector<std::string> words_;
+  std::vector<char*> argv_;
+};
+
+// The child's standard streams and its status pipe; whatever is still open
+// when it goes is closed.
+struct Pipes {
+  int input[2] = {-1, -1};
+  int output[2] = {-1, -1};
+  int errors[2] = {-1, -1};
+  int status[2] = {-1, -1};
+
+  Pipes() = default;
+  Pipes(const Pipes&) = delete;
+  Pipes& operator=(const Pipes&) = delete;
+  ~Pipes() {
+    for (int* pipe : {input, output, errors, status}) {
+      close_fd(pipe[0]);
+      close_fd(pipe[1]);
+    }
+  }
+  std::optional<std::string> open() {
+    for (int* pipe : {input, output, errors, status}) {
+      if (::pipe2(pipe, O_CLOEXEC) != 0) return "cannot make a pipe: " + std::string(std::strerror(errno));
+    }
+    return std::nullopt;
+  }
+};
+
+std::string failure_text(const StartFailure& failure, const ChildSpec& spec) {
+  const std::string reason = std::strerror(failure.error);
+  if (failure.stage == static_cast<int>(Stage::Pin))
+    return "cannot run on CPU " + std::to_string(spec.cpu.value_or(-1)) + ": " + reason;
+  return "cannot run '" + spec.program + "': " + reason;
+}
+
+std::int64_t monotonic_seconds() {
+  timespec now{};
+  (void)::clock_gettime(CLOCK_MONOTONIC, &now);
+  return now.tv_sec;
+}
+
+// Whether the process is in a stop (state T, or t under a tracer), as
+// /proc/PID/stat says: "PID (name) STATE ...".
+bool is_stopped(pid_t pid) {
+  const std::string path = "/proc/" + std::to_string(pid) + "/stat";
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return false;
+  char text[512];
+  const long got = sys::read_some(fd, text, sizeof text - 1);
+  (void)::close(fd);
+  if (got <= 0) return false;
+  const std::string_view stat(text, static_cast<std::size_t>(got));
+  const auto close = stat.rfind(')');
+  if (close == std::string_view::npos || close + 2 >= stat.size()) return false;
+  const char state = stat[close + 2];
+  return state == 'T' || state == 't';
+}
+
 std::string describe(int status) {
   if (WIFSIGNALED(status)) {
     const int number = WTERMSIG(status);
@@ -76,81 +176,41 @@ std::string describe(int status) {
 ChildProcesses::~ChildProcesses() { end_all(); }
 
 ChildStart ChildProcesses::start(const ChildSpec& spec) {
-  std::vector<std::string> words;
-  words.reserve(spec.arguments.size() + 1);
-  words.push_back(spec.program);
-  words.insert(words.end(), spec.arguments.begin(), spec.arguments.end());
-  std::vector<char*> argv;
-  argv.reserve(words.size() + 1);
-  for (std::string& word : words) argv.push_back(word.data());
-  argv.push_back(nullptr);
-  cpu_set_t cpus;
-  CPU_ZERO(&cpus);
-  if (spec.cpu) {
-    if (*spec.cpu < 0 || *spec.cpu >= CPU_SETSIZE)
-      return {std::nullopt, "no CPU " + std::to_string(*spec.cpu) + " on this system"};
-    CPU_SET(static_cast<std::size_t>(*spec.cpu), &cpus);
-  }
-
-  int input[2] = {-1, -1};
-  int output[2] = {-1, -1};
-  int errors[2] = {-1, -1};
-  int status[2] = {-1, -1};
-  const auto close_all = [&] {
-    for (int* pipe : {input, output, errors, status}) {
-      close_fd(pipe[0]);
-      close_fd(pipe[1]);
-    }
-  };
-  if (::pipe2(input, O_CLOEXEC) != 0 || ::pipe2(output, O_CLOEXEC) != 0 || ::pipe2(errors, O_CLOEXEC) != 0 ||
-      ::pipe2(status, O_CLOEXEC) != 0) {
-    const std::string reason = std::strerror(errno);
-    close_all();
-    return {std::nullopt, "cannot make a pipe: " + reason};
-  }
-  sigset_t mask;
-  (void)::sigemptyset(&mask);
-  if (spec.hold_stop_signals) {
-    for (const int sig : {SIGINT, SIGTERM, SIGHUP}) (void)::sigaddset(&mask, sig);
-  }
+  const Launch launch(spec);
+  if (!launch.refusal.empty()) return {std::nullopt, launch.refusal};
+  Pipes pipes;
+  if (auto failed = pipes.open()) return {std::nullopt, *failed};
   const pid_t parent = ::getpid();
   const pid_t pid = ::fork();
   if (pid < 0) {
+    // Nothing was started: the caller ends what already runs.
     const std::string reason = std::strerror(errno);
-    close_all();
     return {std::nullopt, "cannot start a process: " + reason};
   }
   if (pid == 0) {
-    const int ends[3] = {input[0], output[1], errors[1]};
-    run_child(spec.program.c_str(), argv.data(), spec.cpu ? &cpus : nullptr, mask, parent, ends, status[1]);
+    const int ends[3] = {pipes.input[0], pipes.output[1], pipes.errors[1]};
+    run_child(launch.program(), launch.argv(), launch.pinned ? &launch.cpus : nullptr, launch.mask, parent,
+              ends, pipes.status[1]);
   }
   // Also here, so that the group exists before anyone signals it.
   (void)::setpgid(pid, pid);
   signals::note_child_group(pid);
-  close_fd(input[0]);
-  close_fd(output[1]);
-  close_fd(errors[1]);
-  close_fd(status[1]);
+  for (int* end : {&pipes.input[0], &pipes.output[1], &pipes.errors[1], &pipes.status[1]}) close_fd(*end);
 
   StartFailure failure;
-  const long got = sys::read_some(status[0], &failure, sizeof failure);
-  close_fd(status[0]);
+  const long got = sys::read_some(pipes.status[0], &failure, sizeof failure);
   if (got > 0) {
-    close_all();
     int ignored = 0;
     while (::waitpid(pid, &ignored, 0) < 0 && errno == EINTR) {
     }
     signals::forget_child_group(pid);
-    const std::string reason = std::strerror(failure.error);
-    if (failure.stage == static_cast<int>(Stage::Pin))
-      return {std::nullopt, "cannot run on CPU " + std::to_string(*spec.cpu) + ": " + reason};
-    return {std::nullopt, "cannot run '" + spec.program + "': " + reason};
+    return {std::nullopt, failure_text(failure, spec)};
   }
   Child child;
   child.pid = pid;
-  child.input = input[1];
-  child.output = output[0];
-  child.errors = errors[0];
+  child.input = std::exchange(pipes.input[1], -1);
+  child.output = std::exchange(pipes.output[0], -1);
+  child.errors = std::exchange(pipes.errors[0], -1);
   children_.push_back(std::move(child));
   return {static_cast<int>(children_.size() - 1), {}};
 }
@@ -176,7 +236,8 @@ std::optional<int> ChildProcesses::wait() {
       child.returned = true;
       return static_cast<int>(i);
     }
-    if (!read_some_output()) return std::nullopt;
+    // A quiet second also returns, so that the caller can keep a time limit.
+    if (!read_some_output() || quiet_) return std::nullopt;
   }
 }
 
@@ -201,7 +262,15 @@ bool ChildProcesses::read_some_output() {
     }
   }
   if (watched.empty()) return false;
-  if (::poll(watched.data(), watched.size(), -1) < 0) return errno != EINTR;
+  // A wait that sees no output for a second looks for children someone
+  // stopped.
+  const int ready = ::poll(watched.data(), watched.size(), 1000);
+  quiet_ = ready == 0;
+  if (ready < 0) return errno != EINTR;
+  if (ready == 0) {
+    name_stopped_children();
+    return true;
+  }
   for (std::size_t i = 0; i < watched.size(); ++i) {
     if (watched[i].revents == 0) continue;
     auto [child, fd] = owners[i];
@@ -263,7 +332,29 @@ ChildEnd ChildProcesses::end(int child) const {
 
 void ChildProcesses::signal_all(int signal_number) {
   for (const Child& child : children_) {
-    if (!child.reaped) (void)::kill(-child.pid, signal_number);
+    if (child.reaped) continue;
+    // A stopped child would only hold the request: it is continued first.
+    if (signal_number != SIGKILL) (void)::kill(-child.pid, SIGCONT);
+    (void)::kill(-child.pid, signal_number);
+  }
+}
+
+void ChildProcesses::name_stopped_children() {
+  const std::int64_t now = monotonic_seconds();
+  for (Child& child : children_) {
+    if (child.reaped) continue;
+    if (!is_stopped(child.pid)) {
+      child.stopped_since = -1;
+      child.named_stopped = false;
+      continue;
+    }
+    if (child.stopped_since < 0) child.stopped_since = now;
+    if (child.named_stopped || now - child.stopped_since < stopped_notice_seconds) continue;
+    child.named_stopped = true;
+    if (notice_)
+      notice_("ferrowick: child process " + std::to_string(child.pid) + " has been stopped for " +
+              std::to_string(now - child.stopped_since) + " s; the series waits for it (kill -CONT " +
+              std::to_string(child.pid) + " lets it go on)\n");
   }
 }
 
@@ -299,5 +390,6 @@ ChildEnd LinuxPlatform::child_end(int child) { return children_.end(child); }
 void LinuxPlatform::interrupt_children() { children_.signal_all(SIGINT); }
 void LinuxPlatform::terminate_children() { children_.signal_all(SIGTERM); }
 void LinuxPlatform::end_children() { children_.end_all(); }
+void LinuxPlatform::hang_up_children() { children_.signal_all(SIGHUP); }
 
 }  // namespace ferrowick::platform

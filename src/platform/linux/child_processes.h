@@ -5,6 +5,8 @@
 
 #include <sys/types.h>
 
+#include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -33,9 +35,13 @@ class ChildProcesses {
   [[nodiscard]] std::string output(int child) const;
   [[nodiscard]] std::string error_output(int child) const;
   [[nodiscard]] ChildEnd end(int child) const;
-  // To every child not yet reaped, and its process group.
+  // To every child not yet reaped, and its process group; but SIGKILL
+  // after a SIGCONT.
   void signal_all(int signal_number);
   void end_all();
+  // Where a wait names a child that stays stopped.
+  void set_notice(std::function<void(const std::string&)> notice) { notice_ = std::move(notice); }
+  static constexpr int stopped_notice_seconds = 10;
 
  private:
   struct Child {
@@ -48,6 +54,8 @@ class ChildProcesses {
     bool reaped = false;
     bool returned = false;
     ChildEnd end;
+    std::int64_t stopped_since = -1;  // monotonic seconds; -1 while it runs
+    bool named_stopped = false;
   };
 
   void reap(Child& child);
@@ -55,8 +63,12 @@ class ChildProcesses {
   // when none is open or a signal came.
   bool read_some_output();
   [[nodiscard]] const Child* find(int child) const;
+  // Children stopped for stopped_notice_seconds, each named once a stop.
+  void name_stopped_children();
 
   std::vector<Child> children_;
+  std::function<void(const std::string&)> notice_;
+  bool quiet_ = false;  // the last wait for output saw none for a second
 };
 
 }  // namespace ferrowick::platform

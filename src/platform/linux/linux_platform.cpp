@@ -66,6 +66,10 @@ LinuxPlatform::LinuxPlatform() {
     }
   }
   signals::install_handlers();
+  children_.set_notice([this](const std::string& text) {
+    erase_progress_line();
+    write_error_output(text);
+  });
 }
 
 LinuxPlatform::~LinuxPlatform() { restore_terminal(); }

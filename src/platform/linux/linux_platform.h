@@ -113,6 +113,7 @@ class LinuxPlatform final : public Platform {
   void interrupt_children() override;
   void terminate_children() override;
   void end_children() override;
+  void hang_up_children() override;
   // In batch_signals.cpp and batch_output.cpp.
   WriteResult write_stream(StandardStream stream, std::string_view bytes) override;
   [[noreturn]] void end_by_broken_pipe() override;
@@ -127,6 +128,8 @@ class LinuxPlatform final : public Platform {
   std::optional<std::string> write_file_whole(const std::string& path, const FileContent& content) override;
   std::optional<std::string> read_file(const std::string& path, std::size_t max_bytes,
                                        std::string& bytes) override;
+  bool same_output_file(const std::string& first, const std::string& second) override;
+  int stop_count() override;
 
  private:
   // Redraws after a resize or a continue that signal handlers noted.

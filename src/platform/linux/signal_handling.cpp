@@ -177,6 +177,7 @@ extern "C" void on_stop_signal(int sig) {
 // Also after SIGSTOP, which no handler sees.
 extern "C" void on_continue_signal(int) {
   const int saved_errno = errno;
+  session.continued.fetch_add(1);
   signal_child_groups(SIGCONT);
   resume_raw_mode();
   session.continue_pending.store(1);

@@ -22,6 +22,7 @@ struct Session {
   std::atomic<int> given_back{0};               // the terminal was restored for good
   std::atomic<int> resize_pending{0};
   std::atomic<int> continue_pending{0};
+  std::atomic<int> continued{0};  // SIGCONTs seen: each ends a stop of this process
   termios original{};
   termios raw{};
   int raw_fd = STDIN_FILENO;  // the terminal whose settings raw replaced

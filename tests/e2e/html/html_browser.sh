@@ -29,7 +29,9 @@ if [ -n "$program" ]; then
     echo "FAIL: $*" >&2
     exit 1
   }
-  "$program" --runs 3 --processes 3 --export-html written-series.html --json < /dev/null > base.json ||
+  # Two runs a process: each process's trace is a line, so the run-order
+  # figure holds more than its axes and a few marks.
+  "$program" --runs 6 --processes 3 --export-html written-series.html --json < /dev/null > base.json ||
     fail "--export-html of a series: status $?"
   "$program" --runs 2 --processes 2 --label "the other" --json < /dev/null > other.json || fail "a second result"
   "$program" --jobs 1 --runs 2 --export-html written-jobs.html < /dev/null > /dev/null || fail "--jobs 1: status $?"

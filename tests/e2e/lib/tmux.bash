@@ -136,6 +136,16 @@ wait_exit() {  # wait_exit [SECONDS]: until the program has ended; prints its st
 
 keys() { tmux -L "$SOCK" send-keys "$@"; }
 
+# all_runs_counted REPORT N: the text report has N timed runs, the figures
+# counting all of them or all but the one a stop and continue came during
+# (none when the stop fell between two runs).
+all_runs_counted() {
+  grep -q "^Runs:             $2$" "$1" && ! grep -q "^Stopped:" "$1" && return 0
+  grep -q "^Runs:             $(($2 - 1))$" "$1" &&
+    grep -q "^Stopped:          1 run left out of the figures (stopped by Ctrl-Z)$" "$1" &&
+    [ "$(grep -c ' s  stopped$' "$1")" = 1 ]
+}
+
 expect_terminal_restored() {
   cmp -s "$WORK/stty.before" "$WORK/stty.after" ||
     fail "terminal settings changed: $(cat "$WORK/stty.before") -> $(cat "$WORK/stty.after")"
