@@ -24,7 +24,7 @@ struct Split {
   // stopped during, or all when it was stopped during every one.
   std::vector<std::int64_t> nanoseconds;
   std::vector<double> seconds;
-  std::size_t stopped = 0;  // timed runs left out
+  std::size_t stopped = 0;   // timed runs left out
   bool all_stopped = false;  // then none is left out
 };
 
@@ -173,8 +173,8 @@ void text_report(const MeasurementReport& report, const HistogramStyle& style, R
         std::string(run.size() < 5 ? 5 - run.size() : 0, ' ') + run + "  " +
         (spread_out ? std::string(process.size() < 7 ? 7 - process.size() : 0, ' ') + process + "  " : "") +
         padded(format_number(record->classic) + " ", 15) + " " + nanoseconds_as_seconds(record->nanoseconds) +
-        " s" + (record->stopped ? "  stopped" : "") + outlier_mark(marks[static_cast<std::size_t>(number - 1)]) +
-        "\n";
+        " s" + (record->stopped ? "  stopped" : "") +
+        outlier_mark(marks[static_cast<std::size_t>(number - 1)]) + "\n";
     output.write(out);
     out.clear();
   }
@@ -270,8 +270,8 @@ void csv_report(const MeasurementReport& report, ReportOutput& out) {
   for (const RunRecord& record : report.records) {
     if (record.warmup) continue;
     out.write(std::to_string(++number) + "," + classic_score(record.classic) + "," +
-              std::to_string(record.nanoseconds) + "," + record.workload + "," + std::to_string(record.process) +
-              "\n");
+              std::to_string(record.nanoseconds) + "," + record.workload + "," +
+              std::to_string(record.process) + "\n");
   }
 }
 

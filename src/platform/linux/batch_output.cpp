@@ -237,7 +237,8 @@ std::optional<std::string> LinuxPlatform::check_output_file(const std::string& p
   return std::nullopt;
 }
 
-std::optional<std::string> LinuxPlatform::write_file_whole(const std::string& path, const FileContent& content) {
+std::optional<std::string> LinuxPlatform::write_file_whole(const std::string& path,
+                                                           const FileContent& content) {
   if (auto refused = check_output_file(path)) return refused;
   const Target target = find_target(path);
   if (target.kind == Target::Kind::Direct) return write_through(target, content);
