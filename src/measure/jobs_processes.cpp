@@ -1,8 +1,8 @@
 // The workers of --jobs as real processes: this program started again,
-#include "measure/exit_status.h"
 // through the platform's child processes.
 #include <algorithm>
 
+#include "measure/exit_status.h"
 #include "measure/jobs.h"
 
 namespace ferrowick::cli {
