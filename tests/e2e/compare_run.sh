@@ -46,11 +46,14 @@ cat > "$WORK/overruns" <<EOF
 exec "$BIN" --runs 2 --json
 EOF
 chmod +x "$WORK/hangs" "$WORK/overruns"
-for case in "hangs| did not end within 1 second (--timeout); it was ended" \
-  "overruns|: reported 2 runs where it was asked for 1"; do
-  program=$WORK/${case%%|*} said=${case#*|}
+# Each is measured first, so that the time limit never meets this binary's own
+# run (slow under a sanitizer); only the hanging one gets a short limit.
+for case in "hangs|1| did not end within 1 second (--timeout); it was ended" \
+  "overruns|600|: reported 2 runs where it was asked for 1"; do
+  program=$WORK/${case%%|*} rest=${case#*|}
+  limit=${rest%%|*} said=${rest#*|}
   status=0
-  "$BIN" compare --run --processes 1 --runs 1 --warmup 0 --timeout 1 "$BIN" "$program" < /dev/null \
+  "$BIN" compare --run --processes 1 --runs 1 --warmup 0 --timeout "$limit" "$program" "$BIN" < /dev/null \
     > "$WORK/out" 2> "$WORK/err" || status=$?
   [ "$status" = 255 ] && [ ! -s "$WORK/out" ] || fail "$program: status $status, output '$(cat "$WORK/out")'"
   [ "$(cat "$WORK/err")" = "ferrowick: $program, process 1$said" ] || fail "$program: said '$(cat "$WORK/err")'"
