@@ -112,6 +112,152 @@ std::string percent_text(double percent) {
   return text + "%";
 }
 
+// The widths of the text table's name and label columns; the label column
+// only when some result has a label.
+struct TextColumns {
+  std::size_t name_width = std::string("Result").size();
+  bool labels = false;
+  std::size_t label_width = std::string("Label").size();
+};
+
+TextColumns text_columns(const std::vector<ComparedResult>& rows) {
+  TextColumns columns;
+  for (const ComparedResult& row : rows) {
+    columns.name_width = std::max(columns.name_width, printable(row.result->name).size());
+    if (row.result->label) {
+      columns.labels = true;
+      columns.label_width = std::max(columns.label_width, printable(*row.result->label).size());
+    }
+  }
+  return columns;
+}
+
+const ComparedResult* base_row(const std::vector<ComparedResult>& rows) {
+  const ComparedResult* base = nullptr;
+  for (const ComparedResult& row : rows) {
+    if (row.base) base = &row;
+  }
+  return base;
+}
+
+std::string text_heading(const Comparison& comparison, const ComparedResult& base) {
+  std::string out = "ferrowick " + std::string(program_version) + ": " +
+                    std::to_string(comparison.rows.size()) + " results against the base " +
+                    printable(base.result->name) + "\n";
+  out += method_note() + "\n\n";
+  return out;
+}
+
+std::string text_table(const std::vector<ComparedResult>& rows, const TextColumns& columns) {
+  std::string out;
+  const auto line = [&](const std::string& mark, const std::string& name, const std::string& label,
+                        const std::string& median, const std::string& runs, const std::string& processes,
+                        const std::string& verdict) {
+    out += mark + padded(name, columns.name_width + 2);
+    if (columns.labels) out += padded(label, columns.label_width + 2);
+    out += right_aligned(median, 11) + right_aligned(runs, 7) + right_aligned(processes, 11) + "  " +
+           verdict + "\n";
+  };
+  line("  ", "Result", "Label", "Median", "Runs", "Processes", "Against the base");
+  for (const ComparedResult& row : rows) {
+    const SavedResult& result = *row.result;
+    line(row.base ? "* " : "  ", printable(result.name), result.label ? printable(*result.label) : "",
+         four_digits(row.median_seconds) + " s", std::to_string(result.runs),
+         std::to_string(result.groups.size()), against_base(row));
+  }
+  return out;
+}
+
+// The --fail-if-slower verdict; empty without that option.
+std::string text_gate(const Comparison& comparison) {
+  if (!comparison.fail_if_slower) return {};
+  std::string failed;
+  for (const ComparedResult& row : comparison.rows) {
+    if (row.slower_than_allowed) failed += (failed.empty() ? "" : ", ") + printable(row.result->name);
+  }
+  return "\n--fail-if-slower " + percent_text(*comparison.fail_if_slower) + ": " +
+         (failed.empty() ? "passed, no result is slower than that with confidence"
+                         : "failed, slower than that with confidence: " + failed) +
+         "\n";
+}
+
+std::string text_differences(const std::vector<FactDifference>& differences) {
+  if (differences.empty()) return {};
+  std::string out = "\nWhere the results differ:\n";
+  for (const FactDifference& difference : differences) {
+    out += "  " + difference.fact + ":";
+    const char* separator = " ";
+    for (const FactDifference::Value& value : difference.values) {
+      out += separator + fact_value_text(value.value) + " (";
+      for (std::size_t i = 0; i < value.names.size(); ++i)
+        out += (i == 0 ? "" : ", ") + printable(value.names[i]);
+      out += ")";
+      separator = "; ";
+    }
+    out += "\n";
+  }
+  return out;
+}
+
+std::string text_notes(const std::vector<std::string>& notes) {
+  if (notes.empty()) return {};
+  std::string out = "\n";
+  for (const std::string& note : notes) out += "Note: " + printable(note) + ".\n";
+  return out;
+}
+
+// The gate is null without --fail-if-slower.
+Json json_gate(const Comparison& comparison) {
+  if (!comparison.fail_if_slower) return {};
+  Json failed = Json::array();
+  for (const ComparedResult& row : comparison.rows) {
+    if (row.slower_than_allowed) failed.push_back(row.result->name);
+  }
+  return Json{{"percent", *comparison.fail_if_slower}, {"failed", std::move(failed)}};
+}
+
+Json json_row(const ComparedResult& row) {
+  const SavedResult& result = *row.result;
+  Json entry;
+  entry["name"] = result.name;
+  entry["label"] = result.label ? Json(*result.label) : Json();
+  entry["base"] = row.base;
+  entry["median"] = row.median_seconds;
+  entry["runs"] = result.runs;
+  entry["processes"] = result.groups.size();
+  entry["jobs"] = result.jobs;
+  entry["workload"] = result.workload;
+  const bool interval = has_interval(row);
+  entry["ratio"] = row.ratio.ratio;
+  entry["ratio_low"] = interval ? Json(row.ratio.low) : Json();
+  entry["ratio_high"] = interval ? Json(row.ratio.high) : Json();
+  entry["degrees_of_freedom"] = interval ? Json(row.ratio.degrees_of_freedom) : Json();
+  entry["verdict"] = verdict_name(row);
+  entry["processes_needed"] = row.ratio.processes_needed > 0 ? Json(row.ratio.processes_needed) : Json();
+  entry["slower_than_allowed"] = row.slower_than_allowed;
+  entry["text"] = against_base(row);
+  return entry;
+}
+
+Json json_differences(const std::vector<FactDifference>& differences) {
+  Json out = Json::array();
+  for (const FactDifference& difference : differences) {
+    Json values = Json::array();
+    for (const FactDifference::Value& value : difference.values) {
+      Json entry;
+      if (value.value) {
+        entry["value"] = Json::parse(*value.value);
+      } else {
+        entry["absent"] = true;
+      }
+      entry["results"] = value.names;
+      values.push_back(std::move(entry));
+    }
+    out.push_back(Json{{"fact", difference.fact}, {"values", std::move(values)}});
+  }
+  return out;
+}
+
 }  // namespace
 
 std::string verdict_text(const stats::RatioInterval& ratio) {
@@ -182,67 +328,13 @@ Comparison compare_results(std::span<const SavedResult> results, std::optional<d
 }
 
 std::string comparison_text(const Comparison& comparison) {
-  const ComparedResult* base = nullptr;
-  std::size_t name_width = std::string("Result").size();
-  bool labels = false;
-  std::size_t label_width = std::string("Label").size();
-  for (const ComparedResult& row : comparison.rows) {
-    if (row.base) base = &row;
-    name_width = std::max(name_width, printable(row.result->name).size());
-    if (row.result->label) {
-      labels = true;
-      label_width = std::max(label_width, printable(*row.result->label).size());
-    }
-  }
+  const ComparedResult* base = base_row(comparison.rows);
   if (base == nullptr) return {};
-  std::string out = "ferrowick " + std::string(program_version) + ": " +
-                    std::to_string(comparison.rows.size()) + " results against the base " +
-                    printable(base->result->name) + "\n";
-  out += method_note() + "\n\n";
-  const auto line = [&](const std::string& mark, const std::string& name, const std::string& label,
-                        const std::string& median, const std::string& runs, const std::string& processes,
-                        const std::string& verdict) {
-    out += mark + padded(name, name_width + 2);
-    if (labels) out += padded(label, label_width + 2);
-    out += right_aligned(median, 11) + right_aligned(runs, 7) + right_aligned(processes, 11) + "  " +
-           verdict + "\n";
-  };
-  line("  ", "Result", "Label", "Median", "Runs", "Processes", "Against the base");
-  for (const ComparedResult& row : comparison.rows) {
-    const SavedResult& result = *row.result;
-    line(row.base ? "* " : "  ", printable(result.name), result.label ? printable(*result.label) : "",
-         four_digits(row.median_seconds) + " s", std::to_string(result.runs),
-         std::to_string(result.groups.size()), against_base(row));
-  }
-  if (comparison.fail_if_slower) {
-    std::string failed;
-    for (const ComparedResult& row : comparison.rows) {
-      if (row.slower_than_allowed) failed += (failed.empty() ? "" : ", ") + printable(row.result->name);
-    }
-    out += "\n--fail-if-slower " + percent_text(*comparison.fail_if_slower) + ": " +
-           (failed.empty() ? "passed, no result is slower than that with confidence"
-                           : "failed, slower than that with confidence: " + failed) +
-           "\n";
-  }
-  if (!comparison.differences.empty()) {
-    out += "\nWhere the results differ:\n";
-    for (const FactDifference& difference : comparison.differences) {
-      out += "  " + difference.fact + ":";
-      const char* separator = " ";
-      for (const FactDifference::Value& value : difference.values) {
-        out += separator + fact_value_text(value.value) + " (";
-        for (std::size_t i = 0; i < value.names.size(); ++i)
-          out += (i == 0 ? "" : ", ") + printable(value.names[i]);
-        out += ")";
-        separator = "; ";
-      }
-      out += "\n";
-    }
-  }
-  if (!comparison.notes.empty()) {
-    out += "\n";
-    for (const std::string& note : comparison.notes) out += "Note: " + printable(note) + ".\n";
-  }
+  std::string out = text_heading(comparison, *base);
+  out += text_table(comparison.rows, text_columns(comparison.rows));
+  out += text_gate(comparison);
+  out += text_differences(comparison.differences);
+  out += text_notes(comparison.notes);
   return out;
 }
 
@@ -296,56 +388,12 @@ std::string comparison_json(const Comparison& comparison) {
   out["confidence"] = stats::ratio_confidence;
   out["method"] = stats::ratio_method;
   out["minimum_processes"] = stats::minimum_processes;
-  Json gate;  // null without --fail-if-slower
-  if (comparison.fail_if_slower) {
-    Json failed = Json::array();
-    for (const ComparedResult& row : comparison.rows) {
-      if (row.slower_than_allowed) failed.push_back(row.result->name);
-    }
-    gate = Json{{"percent", *comparison.fail_if_slower}, {"failed", std::move(failed)}};
-  }
-  out["fail_if_slower"] = std::move(gate);
+  out["fail_if_slower"] = json_gate(comparison);
+  if (const ComparedResult* base = base_row(comparison.rows)) out["base"] = base->result->name;
   Json rows = Json::array();
-  for (const ComparedResult& row : comparison.rows) {
-    const SavedResult& result = *row.result;
-    if (row.base) out["base"] = result.name;
-    Json entry;
-    entry["name"] = result.name;
-    entry["label"] = result.label ? Json(*result.label) : Json();
-    entry["base"] = row.base;
-    entry["median"] = row.median_seconds;
-    entry["runs"] = result.runs;
-    entry["processes"] = result.groups.size();
-    entry["jobs"] = result.jobs;
-    entry["workload"] = result.workload;
-    const bool interval = has_interval(row);
-    entry["ratio"] = row.ratio.ratio;
-    entry["ratio_low"] = interval ? Json(row.ratio.low) : Json();
-    entry["ratio_high"] = interval ? Json(row.ratio.high) : Json();
-    entry["degrees_of_freedom"] = interval ? Json(row.ratio.degrees_of_freedom) : Json();
-    entry["verdict"] = verdict_name(row);
-    entry["processes_needed"] = row.ratio.processes_needed > 0 ? Json(row.ratio.processes_needed) : Json();
-    entry["slower_than_allowed"] = row.slower_than_allowed;
-    entry["text"] = against_base(row);
-    rows.push_back(std::move(entry));
-  }
+  for (const ComparedResult& row : comparison.rows) rows.push_back(json_row(row));
   out["results"] = std::move(rows);
-  Json differences = Json::array();
-  for (const FactDifference& difference : comparison.differences) {
-    Json values = Json::array();
-    for (const FactDifference::Value& value : difference.values) {
-      Json entry;
-      if (value.value) {
-        entry["value"] = Json::parse(*value.value);
-      } else {
-        entry["absent"] = true;
-      }
-      entry["results"] = value.names;
-      values.push_back(std::move(entry));
-    }
-    differences.push_back(Json{{"fact", difference.fact}, {"values", std::move(values)}});
-  }
-  out["differences"] = std::move(differences);
+  out["differences"] = json_differences(comparison.differences);
   out["notes"] = comparison.notes;
   return out.dump(-1, ' ', false, Json::error_handler_t::replace) + "\n";
 }

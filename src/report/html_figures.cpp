@@ -378,13 +378,17 @@ std::string histogram_figure(const std::vector<HtmlBin>& bins, const HtmlSummary
                 desc + " " + caption + ".");
 }
 
-std::string forest_figure(const std::vector<HtmlComparedResult>& results, std::optional<double> threshold) {
-  constexpr double left = 170;
-  constexpr double right = 170;  // the verdicts
-  constexpr double row_height = 22;
-  constexpr double top = 12 + 2 * (font + 4) + 4;
-  const double bottom = top + row_height * static_cast<double>(results.size());
-  const double height = bottom + 8 + 3 * font;
+namespace {
+
+// The forest's layout: the names on the left, the verdicts on the right,
+// one row per result below two rows of mark labels.
+constexpr double forest_left = 170;
+constexpr double forest_right = 170;
+constexpr double forest_row_height = 22;
+constexpr double forest_top = 12 + 2 * (font + 4) + 4;
+
+// The ratio axis holds every interval, the same speed and the gate.
+Scale forest_scale(const std::vector<HtmlComparedResult>& results, std::optional<double> threshold) {
   double low = 1;
   double high = 1;
   for (const HtmlComparedResult& result : results) {
@@ -395,12 +399,15 @@ std::string forest_figure(const std::vector<HtmlComparedResult>& results, std::o
     low = std::min(low, *threshold);
     high = std::max(high, *threshold);
   }
-  const Scale x = nice_scale(low, high, left, width - right);
-  std::string body = x_axis(x, bottom, top, "times as fast as the base");
+  return nice_scale(low, high, forest_left, width - forest_right);
+}
+
+// The line of the same speed and that of the gate, each labelled.
+std::string forest_marks(const Scale& x, std::optional<double> threshold, double bottom) {
   // The threshold's label on a row of its own above, so the two never overlap.
-  const double unity_label = top - 8;
+  const double unity_label = forest_top - 8;
   const double threshold_label = unity_label - font - 4;
-  body += line(x.at(1), unity_label + 3, x.at(1), bottom, "class=\"unity\"");
+  std::string body = line(x.at(1), unity_label + 3, x.at(1), bottom, "class=\"unity\"");
   body += text_at(x.at(1), unity_label, "middle", "1 (same speed)", " class=\"mark-label\"");
   if (threshold) {
     const double tx = x.at(*threshold);
@@ -409,43 +416,69 @@ std::string forest_figure(const std::vector<HtmlComparedResult>& results, std::o
     body += text_at(left_of_one ? tx - 4 : tx + 4, threshold_label, left_of_one ? "end" : "start",
                     "gate " + fixed(*threshold, 2), " class=\"mark-label\"");
   }
+  return body;
+}
+
+std::string ratio_numbers(const HtmlComparedResult& result) {
+  return fixed(result.ratio, 2) + " (" + fixed(result.low, 2) + " to " + fixed(result.high, 2) + ")";
+}
+
+// Row `i`: its band on every other row, its name, its interval and its verdict.
+std::string forest_row(const HtmlComparedResult& result, std::size_t i, const Scale& x) {
+  const double row_top = forest_top + forest_row_height * static_cast<double>(i);
+  const double cy = row_top + forest_row_height / 2;
+  std::string body;
+  if (i % 2 == 1) {
+    body += "<rect class=\"band\" x=\"0\" y=\"" + number(row_top) + "\" width=\"" + number(width) +
+            "\" height=\"" + number(forest_row_height) + "\"/>\n";
+  }
+  const std::string name = escaped(result.name);
+  body += "<text class=\"row-label\" x=\"" + number(forest_left - 8) + "\" y=\"" + number(cy + font / 3) +
+          "\" text-anchor=\"end\"><title>" + name + "</title>" +
+          escaped(cut_text(result.name, label_characters)) + "</text>\n";
+  const double x0 = x.at(result.low);
+  const double x1 = x.at(result.high);
+  body += result.base ? "<g class=\"interval base-result\"><title>" : "<g class=\"interval\"><title>";
+  body.append(name).append(": ").append(ratio_numbers(result)).append("</title>\n");
+  body += line(x0, cy, x1, cy, "class=\"whisker\"");
+  body += line(x0, cy - 5, x0, cy + 5, "class=\"whisker\"");
+  body += line(x1, cy - 5, x1, cy + 5, "class=\"whisker\"");
+  const double px = x.at(result.ratio);
+  body += "<path class=\"estimate\" d=\"M" + number(px) + " " + number(cy - 6) + "L" + number(px + 6) + " " +
+          number(cy) + "L" + number(px) + " " + number(cy + 6) + "L" + number(px - 6) + " " + number(cy) +
+          "Z\"/>\n</g>\n";
+  body += "<text class=\"verdict\" x=\"" + number(width - forest_right + 10) + "\" y=\"" +
+          number(cy + font / 3) + "\" text-anchor=\"start\"><title>" + escaped(result.verdict) + "</title>" +
+          escaped(cut_text(result.verdict, 20)) + "</text>\n";
+  return body;
+}
+
+// The rows in words, for the figure's caption.
+std::string forest_caption(const std::vector<HtmlComparedResult>& results) {
   std::string caption;
   for (std::size_t i = 0; i < results.size(); ++i) {
     const HtmlComparedResult& result = results[i];
-    const double row_top = top + row_height * static_cast<double>(i);
-    const double cy = row_top + row_height / 2;
-    if (i % 2 == 1) {
-      body += "<rect class=\"band\" x=\"0\" y=\"" + number(row_top) + "\" width=\"" + number(width) +
-              "\" height=\"" + number(row_height) + "\"/>\n";
-    }
-    const std::string name = escaped(result.name);
-    const std::string numbers =
-        fixed(result.ratio, 2) + " (" + fixed(result.low, 2) + " to " + fixed(result.high, 2) + ")";
-    body += "<text class=\"row-label\" x=\"" + number(left - 8) + "\" y=\"" + number(cy + font / 3) +
-            "\" text-anchor=\"end\"><title>" + name + "</title>" +
-            escaped(cut_text(result.name, label_characters)) + "</text>\n";
-    const double x0 = x.at(result.low);
-    const double x1 = x.at(result.high);
-    body += result.base ? "<g class=\"interval base-result\"><title>" : "<g class=\"interval\"><title>";
-    body.append(name).append(": ").append(numbers).append("</title>\n");
-    body += line(x0, cy, x1, cy, "class=\"whisker\"");
-    body += line(x0, cy - 5, x0, cy + 5, "class=\"whisker\"");
-    body += line(x1, cy - 5, x1, cy + 5, "class=\"whisker\"");
-    const double px = x.at(result.ratio);
-    body += "<path class=\"estimate\" d=\"M" + number(px) + " " + number(cy - 6) + "L" + number(px + 6) +
-            " " + number(cy) + "L" + number(px) + " " + number(cy + 6) + "L" + number(px - 6) + " " +
-            number(cy) + "Z\"/>\n</g>\n";
-    body += "<text class=\"verdict\" x=\"" + number(width - right + 10) + "\" y=\"" + number(cy + font / 3) +
-            "\" text-anchor=\"start\"><title>" + escaped(result.verdict) + "</title>" +
-            escaped(cut_text(result.verdict, 20)) + "</text>\n";
     caption += i == 0 ? "" : "; ";
-    caption.append(name).append(" ").append(numbers).append(", ").append(escaped(result.verdict));
+    caption.append(escaped(result.name)).append(" ").append(ratio_numbers(result)).append(", ");
+    caption.append(escaped(result.verdict));
   }
+  return caption;
+}
+
+}  // namespace
+
+std::string forest_figure(const std::vector<HtmlComparedResult>& results, std::optional<double> threshold) {
+  const double bottom = forest_top + forest_row_height * static_cast<double>(results.size());
+  const double height = bottom + 8 + 3 * font;
+  const Scale x = forest_scale(results, threshold);
+  std::string body = x_axis(x, bottom, forest_top, "times as fast as the base");
+  body += forest_marks(x, threshold, bottom);
+  for (std::size_t i = 0; i < results.size(); ++i) body += forest_row(results[i], i, x);
   const std::string desc = "The speed of each of " + std::to_string(results.size()) +
                            " results against the base, with its 95% interval" +
                            (threshold ? ", and the gate at " + fixed(*threshold, 2) : std::string()) + ".";
   return figure(svg_open(height, "forest", "Speed against the base", desc) + body,
-                desc + " Ratio and interval: " + caption + ".");
+                desc + " Ratio and interval: " + forest_caption(results) + ".");
 }
 
 std::string scaling_figure(const HtmlScaling& scaling) {

@@ -272,6 +272,83 @@ std::string render_jobs_page(const HtmlJobs& jobs) {
   return page(series.title, body);
 }
 
+namespace {
+
+std::string comparison_lede(const HtmlComparison& comparison) {
+  const auto base = std::find_if(comparison.results.begin(), comparison.results.end(),
+                                 [](const HtmlComparedResult& r) { return r.base; });
+  const auto others = comparison.results.size() - (base == comparison.results.end() ? 0 : 1);
+  return "<p class=\"lede\">" + std::to_string(others) + (others == 1 ? " result" : " results") +
+         " against the base" +
+         (base == comparison.results.end() ? std::string() : ", " + escaped(base->name)) +
+         (comparison.gate_threshold ? "; the gate fails below " + fixed(*comparison.gate_threshold, 2) +
+                                          " times the base&#39;s speed"
+                                    : std::string()) +
+         ".</p>\n";
+}
+
+std::string results_section(const std::vector<HtmlComparedResult>& results, int decimals) {
+  std::vector<std::vector<std::string>> rows;
+  rows.reserve(results.size());
+  for (const HtmlComparedResult& result : results) {
+    rows.push_back({escaped(result.name), seconds(result.median, decimals), fixed(result.ratio, 2),
+                    result.base ? "" : fixed(result.low, 2) + " to " + fixed(result.high, 2),
+                    escaped(result.verdict)});
+  }
+  return heading("results-heading", "Results") + table("results",
+                                                       {{"result"},
+                                                        {"median seconds", true},
+                                                        {"times as fast", true},
+                                                        {"95% interval", true},
+                                                        {"verdict"}},
+                                                       rows);
+}
+
+std::string notes_section(const std::vector<std::string>& notes) {
+  if (notes.empty()) return {};
+  std::string out = "<ul class=\"notes\">\n";
+  for (const std::string& note : notes) out += "<li>" + escaped(note) + "</li>\n";
+  out += "</ul>\n";
+  return out;
+}
+
+// Every result's runs on one shared time axis, a row each.
+std::string compared_runs_section(const std::vector<HtmlComparedResult>& results, int decimals) {
+  std::vector<html::StripRow> strips;
+  std::string caption =
+      "Each row holds one result's runs on one shared time axis, one lane and shape per "
+      "process, its median drawn across it. Medians: ";
+  for (std::size_t i = 0; i < results.size(); ++i) {
+    const HtmlComparedResult& result = results[i];
+    strips.push_back({result.name, result.runs, result.median});
+    caption += (i == 0 ? "" : "; ") + result.name + " " + seconds(result.median, decimals) + " s (" +
+               std::to_string(result.runs.size()) + " runs in " +
+               group_count(distinct_groups(result.runs), "process") + ")";
+  }
+  caption += ".";
+  return heading("runs-heading", "Runs by result and process") +
+         html::strip_figure(strips, "Runs of each result by process", caption, "process", decimals);
+}
+
+// A fact's name only on the first of its values' rows.
+std::string differences_section(const std::vector<HtmlFactDifference>& differences) {
+  if (differences.empty()) return {};
+  std::vector<std::vector<std::string>> fact_rows;
+  for (const HtmlFactDifference& difference : differences) {
+    for (std::size_t i = 0; i < difference.values.size(); ++i) {
+      const auto& [value, names] = difference.values[i];
+      std::string holders;
+      for (const std::string& name : names) holders += (holders.empty() ? "" : ", ") + escaped(name);
+      fact_rows.push_back({i == 0 ? escaped(difference.fact) : "",
+                           value.empty() ? "<em>not known</em>" : escaped(value), holders});
+    }
+  }
+  return heading("differences", "Facts that differ") +
+         table("differences-table", {{"fact"}, {"value"}, {"results"}}, fact_rows);
+}
+
+}  // namespace
+
 std::string render_comparison_page(const HtmlComparison& comparison) {
   double base_median = 0;
   for (const HtmlComparedResult& result : comparison.results) {
@@ -279,64 +356,13 @@ std::string render_comparison_page(const HtmlComparison& comparison) {
   }
   const int decimals = html::decimals_for(base_median);
   std::string body = "<h1>" + escaped(comparison.title) + "</h1>\n";
-  const auto base = std::find_if(comparison.results.begin(), comparison.results.end(),
-                                 [](const HtmlComparedResult& r) { return r.base; });
-  const auto others = comparison.results.size() - (base == comparison.results.end() ? 0 : 1);
-  body +=
-      "<p class=\"lede\">" + std::to_string(others) + (others == 1 ? " result" : " results") +
-      " against the base" + (base == comparison.results.end() ? std::string() : ", " + escaped(base->name)) +
-      (comparison.gate_threshold
-           ? "; the gate fails below " + fixed(*comparison.gate_threshold, 2) + " times the base&#39;s speed"
-           : std::string()) +
-      ".</p>\n";
-  std::vector<std::vector<std::string>> rows;
-  for (const HtmlComparedResult& result : comparison.results) {
-    rows.push_back({escaped(result.name), seconds(result.median, decimals), fixed(result.ratio, 2),
-                    result.base ? "" : fixed(result.low, 2) + " to " + fixed(result.high, 2),
-                    escaped(result.verdict)});
-  }
-  body += heading("results-heading", "Results") + table("results",
-                                                        {{"result"},
-                                                         {"median seconds", true},
-                                                         {"times as fast", true},
-                                                         {"95% interval", true},
-                                                         {"verdict"}},
-                                                        rows);
-  if (!comparison.notes.empty()) {
-    body += "<ul class=\"notes\">\n";
-    for (const std::string& note : comparison.notes) body += "<li>" + escaped(note) + "</li>\n";
-    body += "</ul>\n";
-  }
+  body += comparison_lede(comparison);
+  body += results_section(comparison.results, decimals);
+  body += notes_section(comparison.notes);
   body += heading("ratios", "Speed against the base") +
           html::forest_figure(comparison.results, comparison.gate_threshold);
-  std::vector<html::StripRow> strips;
-  std::string caption =
-      "Each row holds one result's runs on one shared time axis, one lane and shape per "
-      "process, its median drawn across it. Medians: ";
-  for (std::size_t i = 0; i < comparison.results.size(); ++i) {
-    const HtmlComparedResult& result = comparison.results[i];
-    strips.push_back({result.name, result.runs, result.median});
-    caption += (i == 0 ? "" : "; ") + result.name + " " + seconds(result.median, decimals) + " s (" +
-               std::to_string(result.runs.size()) + " runs in " +
-               group_count(distinct_groups(result.runs), "process") + ")";
-  }
-  caption += ".";
-  body += heading("runs-heading", "Runs by result and process") +
-          html::strip_figure(strips, "Runs of each result by process", caption, "process", decimals);
-  if (!comparison.differences.empty()) {
-    std::vector<std::vector<std::string>> fact_rows;
-    for (const HtmlFactDifference& difference : comparison.differences) {
-      for (std::size_t i = 0; i < difference.values.size(); ++i) {
-        const auto& [value, names] = difference.values[i];
-        std::string holders;
-        for (const std::string& name : names) holders += (holders.empty() ? "" : ", ") + escaped(name);
-        fact_rows.push_back({i == 0 ? escaped(difference.fact) : "",
-                             value.empty() ? "<em>not known</em>" : escaped(value), holders});
-      }
-    }
-    body += heading("differences", "Facts that differ") +
-            table("differences-table", {{"fact"}, {"value"}, {"results"}}, fact_rows);
-  }
+  body += compared_runs_section(comparison.results, decimals);
+  body += differences_section(comparison.differences);
   return page(comparison.title, body);
 }
 

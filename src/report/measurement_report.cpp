@@ -127,6 +127,86 @@ std::string header(const MeasurementReport& report, const Split& parts) {
   return out + "\n";
 }
 
+// One run's line of the text report: its number, its process when the series
+// spreads over several, its classic score and precise time, and its marks.
+std::string run_line(int number, const RunRecord& record, bool spread_out, stats::OutlierSide mark) {
+  const std::string run = std::to_string(number);
+  const std::string process = std::to_string(record.process);
+  return std::string(run.size() < 5 ? 5 - run.size() : 0, ' ') + run + "  " +
+         (spread_out ? std::string(process.size() < 7 ? 7 - process.size() : 0, ' ') + process + "  " : "") +
+         padded(format_number(record.classic) + " ", 15) + " " + nanoseconds_as_seconds(record.nanoseconds) +
+         " s" + (record.stopped ? "  stopped" : "") + outlier_mark(mark) + "\n";
+}
+
+// The run lines, each written as soon as it is made together with what `out`
+// holds before it. A long series lists its first and last runs only, so that
+// the summary stays on the screen; the JSON and CSV exports keep every run.
+void list_runs(std::string& out, const Split& parts, std::span<const stats::OutlierSide> marks,
+               bool spread_out, ReportOutput& output) {
+  const std::size_t left_out =
+      parts.timed.size() > listed_runs_at_most ? parts.timed.size() - 2 * listed_runs_each_end : 0;
+  int number = 0;
+  for (const RunRecord* record : parts.timed) {
+    ++number;
+    if (left_out > 0 && number > static_cast<int>(listed_runs_each_end) &&
+        number <= static_cast<int>(listed_runs_each_end + left_out)) {
+      if (number == static_cast<int>(listed_runs_each_end) + 1)
+        out += "  ... " + plural(left_out, "run", "runs") + " left out here (JSON and CSV keep them all)\n";
+      continue;
+    }
+    out += run_line(number, *record, spread_out, marks[static_cast<std::size_t>(number - 1)]);
+    output.write(out);
+    out.clear();
+  }
+}
+
+std::string workload_text(const MeasurementReport& report) {
+  const std::vector<std::string> other = runs_with_other_work(report.records);
+  if (other.empty()) return "identical in every run (" + report.records.front().workload + ")";
+  std::string names;
+  for (const std::string& name : other) names += (names.empty() ? "" : ", ") + name;
+  return "DIFFERENT from the first run's in " + names;
+}
+
+// The labelled figures below the run lines.
+std::string summary_rows(const MeasurementReport& report, const Split& parts, const Summary& summary,
+                         std::span<const stats::RunScore> scores) {
+  std::string out;
+  const auto row = [&out](std::string_view label, const std::string& value) {
+    out += wrapped(padded(std::string(label), 18) + value, 18);
+  };
+  row("Runs:", std::to_string(summary.runs));
+  if (parts.stopped > 0)
+    row("Stopped:", plural(parts.stopped, "run", "runs") + " left out of the figures (stopped by Ctrl-Z)");
+  row("Minimum:", four_digits(summary.minimum) + " s");
+  row("Median:", four_digits(summary.median) + " s");
+  row("Mean:", four_digits(summary.mean) + " s (standard deviation " +
+                   four_digits(summary.standard_deviation) + " s)");
+  row("Maximum:", four_digits(summary.maximum) + " s");
+  row("95th percentile:", four_digits(summary.percentile_95) + " s");
+  row("Spread:", fixed_decimals(summary.iqr_over_median * 100, 2) + " % (interquartile range / median)");
+  if (summary.runs > 1) row("Outliers:", outliers_text(scores));
+  if (report.processes > 1)
+    row("Processes:",
+        std::to_string(report.processes) + "; " + process_spread_text(process_spread(report.records)));
+  if (report.processes < stats::minimum_processes)
+    row("Processes:", std::to_string(report.processes) + ", too few to compare: compare needs " +
+                          std::to_string(stats::minimum_processes) + " per result (--processes " +
+                          std::to_string(stats::minimum_processes) + " or more)");
+  row("Workload:", workload_text(report));
+  return out;
+}
+
+// Empty unless the runs spread too widely for a quiet machine.
+std::string busy_warning(const Summary& summary) {
+  if (!summary.busy()) return {};
+  return "\nWarning: the middle half of the runs spreads over " +
+         fixed_decimals(summary.iqr_over_median * 100, 1) + " % of the median (more than " +
+         fixed_decimals(busy_threshold * 100, 0) +
+         " %): the machine was probably busy.\n"
+         "Close other programs and measure again.\n";
+}
+
 }  // namespace
 
 std::vector<std::string> runs_with_other_work(std::span<const RunRecord> records) {
@@ -150,75 +230,18 @@ void text_report(const MeasurementReport& report, const HistogramStyle& style, R
   const Summary summary = summarise(parts.nanoseconds);
   const std::vector<stats::RunScore> scores = stats::score_runs(parts.nanoseconds);
   const std::vector<stats::OutlierSide> marks = timed_marks(parts, scores);
-  std::string out = header(report, parts);
   const bool spread_out = report.processes > 1;
+  std::string out = header(report, parts);
   out += spread_out ? "\n  Run  Process  Classic score   Precise time\n"
                     : "\n  Run  Classic score   Precise time\n";
-  // A long series lists its first and last runs only, so that the summary
-  // stays on the screen; the JSON and CSV exports keep every run.
-  const std::size_t left_out =
-      parts.timed.size() > listed_runs_at_most ? parts.timed.size() - 2 * listed_runs_each_end : 0;
-  int number = 0;
-  for (const RunRecord* record : parts.timed) {
-    ++number;
-    if (left_out > 0 && number > static_cast<int>(listed_runs_each_end) &&
-        number <= static_cast<int>(listed_runs_each_end + left_out)) {
-      if (number == static_cast<int>(listed_runs_each_end) + 1)
-        out += "  ... " + plural(left_out, "run", "runs") + " left out here (JSON and CSV keep them all)\n";
-      continue;
-    }
-    const std::string run = std::to_string(number);
-    const std::string process = std::to_string(record->process);
-    out +=
-        std::string(run.size() < 5 ? 5 - run.size() : 0, ' ') + run + "  " +
-        (spread_out ? std::string(process.size() < 7 ? 7 - process.size() : 0, ' ') + process + "  " : "") +
-        padded(format_number(record->classic) + " ", 15) + " " + nanoseconds_as_seconds(record->nanoseconds) +
-        " s" + (record->stopped ? "  stopped" : "") +
-        outlier_mark(marks[static_cast<std::size_t>(number - 1)]) + "\n";
-    output.write(out);
-    out.clear();
-  }
-  const auto row = [&out](std::string_view label, const std::string& value) {
-    out += wrapped(padded(std::string(label), 18) + value, 18);
-  };
+  list_runs(out, parts, marks, spread_out, output);
   out += "\n";
-  row("Runs:", std::to_string(summary.runs));
-  if (parts.stopped > 0)
-    row("Stopped:", plural(parts.stopped, "run", "runs") + " left out of the figures (stopped by Ctrl-Z)");
-  row("Minimum:", four_digits(summary.minimum) + " s");
-  row("Median:", four_digits(summary.median) + " s");
-  row("Mean:", four_digits(summary.mean) + " s (standard deviation " +
-                   four_digits(summary.standard_deviation) + " s)");
-  row("Maximum:", four_digits(summary.maximum) + " s");
-  row("95th percentile:", four_digits(summary.percentile_95) + " s");
-  row("Spread:", fixed_decimals(summary.iqr_over_median * 100, 2) + " % (interquartile range / median)");
-  if (summary.runs > 1) row("Outliers:", outliers_text(scores));
-  if (spread_out)
-    row("Processes:",
-        std::to_string(report.processes) + "; " + process_spread_text(process_spread(report.records)));
-  if (report.processes < stats::minimum_processes)
-    row("Processes:", std::to_string(report.processes) + ", too few to compare: compare needs " +
-                          std::to_string(stats::minimum_processes) + " per result (--processes " +
-                          std::to_string(stats::minimum_processes) + " or more)");
-  const std::vector<std::string> other = runs_with_other_work(report.records);
-  if (other.empty()) {
-    row("Workload:", "identical in every run (" + report.records.front().workload + ")");
-  } else {
-    std::string names;
-    for (const std::string& name : other) names += (names.empty() ? "" : ", ") + name;
-    row("Workload:", "DIFFERENT from the first run's in " + names);
-  }
+  out += summary_rows(report, parts, summary, scores);
   if (summary.runs > 1) {
     out += "\n";
     out += histogram(parts.seconds, summary, style);
   }
-  if (summary.busy()) {
-    out += "\nWarning: the middle half of the runs spreads over " +
-           fixed_decimals(summary.iqr_over_median * 100, 1) + " % of the median (more than " +
-           fixed_decimals(busy_threshold * 100, 0) +
-           " %): the machine was probably busy.\n"
-           "Close other programs and measure again.\n";
-  }
+  out += busy_warning(summary);
   out += "\n";
   output.write(out);
   output.write(metadata_text(report.label, report.build, report.machine, 18));
