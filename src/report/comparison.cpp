@@ -112,6 +112,14 @@ std::string percent_text(double percent) {
   return text + "%";
 }
 
+// A label in the text table, cut after this many bytes (with "..."): the
+// table stays readable, and the JSON keeps the whole label.
+constexpr std::size_t table_label_bytes = 24;
+
+std::string table_label(const SavedResult& result) {
+  return result.label ? printable(*result.label, table_label_bytes) : "";
+}
+
 // The widths of the text table's name and label columns; the label column
 // only when some result has a label.
 struct TextColumns {
@@ -126,7 +134,7 @@ TextColumns text_columns(const std::vector<ComparedResult>& rows) {
     columns.name_width = std::max(columns.name_width, printable(row.result->name).size());
     if (row.result->label) {
       columns.labels = true;
-      columns.label_width = std::max(columns.label_width, printable(*row.result->label).size());
+      columns.label_width = std::max(columns.label_width, table_label(*row.result).size());
     }
   }
   return columns;
@@ -161,7 +169,7 @@ std::string text_table(const std::vector<ComparedResult>& rows, const TextColumn
   line("  ", "Result", "Label", "Median", "Runs", "Processes", "Against the base");
   for (const ComparedResult& row : rows) {
     const SavedResult& result = *row.result;
-    line(row.base ? "* " : "  ", printable(result.name), result.label ? printable(*result.label) : "",
+    line(row.base ? "* " : "  ", printable(result.name), table_label(result),
          four_digits(row.median_seconds) + " s", std::to_string(result.runs),
          std::to_string(result.groups.size()), against_base(row));
   }

@@ -171,6 +171,28 @@ std::string two(double value) {
   return text;
 }
 
+// A long label is cut in the table, so the columns stay readable; the JSON
+// keeps it whole.
+TEST_F(Compare, ALongLabelIsCutInTheTableAndKeptWholeInTheJson) {
+  const std::string label = "nightly build of the branch that keeps the shifter in a register";
+  Json labelled = report(steady);
+  labelled["label"] = label;
+  const std::string base = write("base.json", report(steady));
+  const std::string other = write("labelled.json", labelled);
+  ASSERT_EQ(run({base, other}), 0) << fake.error_output;
+  EXPECT_NE(fake.output.find(label.substr(0, 24) + "...  "), std::string::npos) << fake.output;
+  EXPECT_EQ(fake.output.find(label.substr(0, 25)), std::string::npos) << fake.output;
+  fake = FakePlatform();
+  write("base.json", report(steady));
+  write("labelled.json", labelled);
+  ASSERT_EQ(run({"--json", base, other}), 0) << fake.error_output;
+  bool kept = false;
+  const Json comparison = Json::parse(fake.output);
+  for (const Json& row : comparison["results"])
+    if (row["name"] == other) kept = row["label"] == label;
+  EXPECT_TRUE(kept) << fake.output;
+}
+
 TEST_F(Compare, EveryRowShowsItsIntervalWhateverTheVerdictAndNoVerdictWithTooFewProcesses) {
   struct Case {
     std::string name;
