@@ -383,7 +383,8 @@ namespace {
 // The forest's layout: the names on the left, the verdicts on the right,
 // one row per result below two rows of mark labels.
 constexpr double forest_left = 170;
-constexpr double forest_right = 170;
+// Wide enough for the longest verdict, "no significant difference", whole.
+constexpr double forest_right = 200;
 constexpr double forest_row_height = 22;
 constexpr double forest_top = 12 + 2 * (font + 4) + 4;
 
@@ -449,7 +450,7 @@ std::string forest_row(const HtmlComparedResult& result, std::size_t i, const Sc
           "Z\"/>\n</g>\n";
   body += "<text class=\"verdict\" x=\"" + number(width - forest_right + 10) + "\" y=\"" +
           number(cy + font / 3) + "\" text-anchor=\"start\"><title>" + escaped(result.verdict) + "</title>" +
-          escaped(cut_text(result.verdict, 20)) + "</text>\n";
+          escaped(result.verdict) + "</text>\n";
   return body;
 }
 
