@@ -132,7 +132,7 @@ constexpr std::array<OptionRow, 9> compare_options = {{
      [](Settings& o, std::string_view v) { return read_given_count(v, 0, o.compare.warmup); }},
     {"--fail-if-slower", "PERCENT", "status 3 if a result is surely over PERCENT% slower",
      [](Settings& o, std::string_view v) { return read_percent(v, o.compare.fail_if_slower); }},
-    {"--timeout", "SECONDS", "with --run: end a process still running after this (default 600)",
+    {"--timeout", "SECONDS", "with --run: end a process running longer (default 600)",
      [](Settings& o, std::string_view v) { return read_given_count(v, 1, o.compare.timeout); }},
     {"--help", "", "this text", nullptr, Action::Help},
 }};
