@@ -87,6 +87,10 @@ done
 "$BIN" --help > "$WORK/out" 2> "$WORK/err" || fail "--help: status $?"
 [ "$(head -n 1 "$WORK/out")" = "Usage: ferrowick [--runs N] [--warmup K] [--processes P] [--label TEXT]" ] && [ ! -s "$WORK/err" ] ||
   fail "--help wrote: $(head -n 1 "$WORK/out")"
+# Both help texts fit an 80-column terminal.
+"$BIN" compare --help >> "$WORK/out" 2> "$WORK/err" || fail "compare --help: status $?"
+long=$(awk 'length > 80' "$WORK/out")
+[ -z "$long" ] || fail "help lines over 80 columns: $long"
 [[ "$version" =~ ^ferrowick\ [0-9]+\.[0-9]+\.[0-9]+$ ]] || fail "--version wrote '$version'"
 status=0
 "$BIN" --runs 0 < /dev/null > "$WORK/out" 2> "$WORK/err" || status=$?
