@@ -162,6 +162,7 @@ TEST(TextReport, ALongSeriesListsItsFirstAndLastTenRunsAndCountsTheRest) {
   for (const Case& c : {Case{30, ""}, Case{31, "  ... 11 runs left out here (JSON and CSV keep them all)\n"},
                         Case{200, "  ... 180 runs left out here (JSON and CSV keep them all)\n"}}) {
     std::vector<RunRecord> records;
+    records.reserve(static_cast<std::size_t>(c.runs));
     for (int i = 0; i < c.runs; ++i) records.push_back({false, Single(0.0f), 1'000'000 + i, "w"});
     const MeasurementReport report{records, {}, {}, c.runs, false};
     const std::string text = text_report(report, {80, false});
