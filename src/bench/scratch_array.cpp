@@ -55,8 +55,10 @@ inline Single store_and_step(ScratchArray& array, Single slot, float shifter) {
     subscript = converted_at_store_step(slot);
   }
   // opaque: the location is formed once, in one register, for the store and
-  // its barrier; clang would otherwise form it twice.
-  store_element(opaque(element_location(array.handle, subscript)), fill_value);
+  // its barrier; clang would otherwise form it twice. The bounds and element
+  // size are the ones this workload dimensions with; the storage location is
+  // read from the handle at every store.
+  store_element(opaque(element_location<first_subscript, single_bytes>(array.handle, subscript)), fill_value);
   // opaque: the counter's values are known in advance; each next one is
   // hidden, so every test, conversion and step is made at run time.
   return opaque(slot + one);

@@ -103,4 +103,15 @@ inline std::byte* element_location(const ArrayHandle& handle, std::int16_t subsc
   return handle.storage + offset;
 }
 
+// The same location for an array the caller dimensioned with this lower
+// bound and element size itself: only the storage location is read from the
+// handle, so that a store's address waits on one load rather than on three
+// and a multiply (in a loop of stores, the difference is most of its time).
+template <std::int16_t lower, std::uint16_t element_size>
+inline std::byte* element_location(const ArrayHandle& handle, std::int16_t subscript) noexcept {
+  const auto offset = static_cast<std::uint16_t>(
+      (static_cast<std::uint32_t>(static_cast<std::int32_t>(subscript) - lower)) * element_size);
+  return handle.storage + offset;
+}
+
 }  // namespace ferrowick

@@ -144,6 +144,23 @@ TEST(StoragePool, ElementLocationFollowsTheOffsetAdjustment) {
   EXPECT_EQ(element_location(negative, 3), negative.storage + 48);
 }
 
+TEST(StoragePool, ElementLocationWithKnownBoundsMatchesTheHandle) {
+  Region region(8192);
+  StoragePool pool(region.span());
+  ArrayHandle scratch;
+  create_array(pool, scratch, 1, 1000, 4);
+  ArrayHandle negative;
+  create_array(pool, negative, -3, 3, 8);
+  for (const std::int16_t subscript : {1, 2, 500, 999, 1000}) {
+    EXPECT_EQ((element_location<1, 4>(scratch, subscript)), element_location(scratch, subscript))
+        << subscript;
+  }
+  for (const std::int16_t subscript : {-3, -1, 0, 3}) {
+    EXPECT_EQ((element_location<-3, 8>(negative, subscript)), element_location(negative, subscript))
+        << subscript;
+  }
+}
+
 // Four 32-byte blocks in a 160-byte pool, top down: a, b, c, d, then 32 free.
 class FragmentedPool : public ::testing::Test {
  protected:
