@@ -82,8 +82,10 @@ void ProgressLine::put(std::string_view text) {
 
 RunRecord run_from_startup_state(platform::Platform& platform, std::span<std::byte> pool_region) {
   // The variables outlive the pool: the pool keeps the array handle's address.
+  // The region is not cleared: the pool zeroes every block and buffer as it
+  // hands it out, so nothing the region held before is ever seen, and its
+  // pages are touched only where blocks go, as in the classic run.
   BenchmarkVariables vars{};
-  std::fill(pool_region.begin(), pool_region.end(), std::byte{0});
   StoragePool pool(pool_region);
   platform::DiscardingConsole sink;
   TextConsole console(sink, false);

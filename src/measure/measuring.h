@@ -18,8 +18,8 @@
 
 namespace ferrowick::cli {
 
-// One run as the program makes it from start-up: fresh variables, the pool
-// region zeroed and a fresh pool on it, the set-up slot, then the timed
+// One run as the program makes it from start-up: fresh variables, a fresh
+// pool on the region (which zeroes what it hands out), the set-up slot, then the timed
 // passes with their progress lines formatted and written to a discarding
 // console. A run-time error passes through.
 RunRecord run_from_startup_state(platform::Platform& platform, std::span<std::byte> pool_region);

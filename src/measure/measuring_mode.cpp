@@ -57,7 +57,9 @@ void end_by_divide_fault(void* context) {
 class TrappedRuns {
  public:
   TrappedRuns(platform::Platform& platform, int warmup_runs)
-      : platform_(platform), warmup_runs_(warmup_runs), region_(std::make_unique<AlignedUnit[]>(units)) {}
+      : platform_(platform),
+        warmup_runs_(warmup_runs),
+        region_(std::make_unique_for_overwrite<AlignedUnit[]>(units)) {}
 
   RunRecord operator()() {
     ++started_;
@@ -73,7 +75,8 @@ class TrappedRuns {
 
  private:
   // The region a fresh pool stands on in every run, as large as the classic
-  // run's.
+  // run's. Left as the heap gives it: clearing it all would fault in every
+  // page of it before the first run, where the classic run touches a few.
   static constexpr std::size_t units = storage_pool_cap / StoragePool::unit_bytes;
   platform::Platform& platform_;
   int warmup_runs_;
