@@ -170,6 +170,35 @@ TEST(SystemTree, PhysicalCoresFromCpuinfoWhereEveryProcessorHasThemElseFromTheTo
   }
 }
 
+// With SMT inactive the cores are the CPUs online, and the model is read
+// from /proc/cpuinfo as far as its first model name, wherever that lies.
+TEST(SystemTree, SmtInactiveCountsTheCpusOnlineAsCores) {
+  struct Case {
+    const char* what;
+    std::string cpuinfo;
+    std::string model;
+  };
+  const std::string flags = "flags\t\t: " + std::string(3000, 'f') + "\n";
+  const Case cases[] = {
+      {"no ids in the text", cpuinfo({std::nullopt, std::nullopt, std::nullopt, std::nullopt}), "Test CPU"},
+      {"the model name after a long line", "processor\t: 0\n" + flags + "model name\t: Far CPU\n\n",
+       "Far CPU"},
+      {"an empty model name, a board's model at the end",
+       "processor\t: 0\nmodel name\t:\n\n" + flags + "Model\t\t: Board 4\n", "Board 4"},
+  };
+  for (const Case& c : cases) {
+    std::map<std::string, std::string> files;
+    files["proc/cpuinfo"] = c.cpuinfo;
+    files["sys/devices/system/cpu/online"] = "0-3\n";
+    files["sys/devices/system/cpu/smt/active"] = "0\n";
+    const FakeTree tree(files);
+    const SystemFacts facts = read_system_tree(tree.root());
+    EXPECT_EQ(facts.physical_cores, 4) << c.what;
+    EXPECT_EQ(facts.smt, false) << c.what;
+    EXPECT_EQ(facts.cpu_model, c.model) << c.what;
+  }
+}
+
 TEST(SystemTree, CpuListsInTheKernelsForm) {
   struct Case {
     std::string list;

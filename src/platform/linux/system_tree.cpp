@@ -15,21 +15,26 @@ namespace {
 
 // The one reader of the tree: a file whole, by the system calls alone (the
 // kernel's files are small, and a stream's set-up costs more than reading
-// them); nothing when it cannot be opened or read.
-std::optional<std::string> read_text(const std::string& root, const std::string& path) {
+// them); nothing when it cannot be opened or read. With `enough`, the text
+// read so far once `enough` accepts it: the kernel makes some files as they
+// are read, and a small chunk then asks it for little more than is needed.
+std::optional<std::string> read_text(const std::string& root, const std::string& path,
+                                     bool (*enough)(std::string_view) = nullptr) {
   const int fd = ::open((root + path).c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) return std::nullopt;
   std::string text;
   char chunk[4096];
+  const std::size_t chunk_bytes = enough != nullptr ? 1024 : sizeof chunk;
   bool failed = false;
   for (;;) {
-    const ssize_t count = ::read(fd, chunk, sizeof chunk);
+    const ssize_t count = ::read(fd, chunk, chunk_bytes);
     if (count < 0 && errno == EINTR) continue;
     if (count <= 0) {
       failed = count < 0;
       break;
     }
     text.append(chunk, static_cast<std::size_t>(count));
+    if (enough != nullptr && enough(text)) break;
   }
   (void)::close(fd);
   if (failed) return std::nullopt;
@@ -177,19 +182,36 @@ std::optional<int> cores_in_topology(const std::string& root, std::string_view o
   return static_cast<int>(cores.size());
 }
 
+// A complete "model name" line with a value: the first key the model is
+// taken from, so nothing after it can change the model.
+bool has_model_name(std::string_view cpuinfo) {
+  const auto complete = cpuinfo.rfind('\n');
+  if (complete == std::string_view::npos) return false;
+  const std::optional<std::string> model = field(cpuinfo.substr(0, complete), "model name");
+  return model && !model->empty();
+}
+
 void read_processor_facts(const std::string& root, SystemFacts& facts) {
-  const std::optional<std::string> cpuinfo = read_text(root, "/proc/cpuinfo");
+  const std::optional<std::string> online = read_value(root, cpu_path("online"));
+  if (online) facts.logical_cores = cpu_list_count(*online);
+  facts.smt = read_flag(root, cpu_path("smt/active"));
+  // With SMT inactive no core has a second thread online: each CPU online
+  // is a core. Then /proc/cpuinfo is needed for the model alone, and the
+  // kernel, which on x86 asks every processor for its clock as it writes
+  // its block, need not write them all.
+  const bool one_thread_a_core = facts.smt == false && facts.logical_cores;
+  if (one_thread_a_core) facts.physical_cores = facts.logical_cores;
+  const std::optional<std::string> cpuinfo =
+      read_text(root, "/proc/cpuinfo", one_thread_a_core ? has_model_name : nullptr);
   if (cpuinfo) {
     std::string model = cpu_model_from_cpuinfo(*cpuinfo);
     if (!model.empty()) facts.cpu_model = std::move(model);
   }
-  const std::optional<std::string> online = read_value(root, cpu_path("online"));
-  if (online) facts.logical_cores = cpu_list_count(*online);
   // Physical cores: the distinct (package, core) pairs of the CPUs online,
   // from the text already read where it has them.
-  if (cpuinfo && facts.logical_cores) facts.physical_cores = cores_in_cpuinfo(*cpuinfo, *facts.logical_cores);
+  if (!facts.physical_cores && cpuinfo && facts.logical_cores)
+    facts.physical_cores = cores_in_cpuinfo(*cpuinfo, *facts.logical_cores);
   if (!facts.physical_cores && online) facts.physical_cores = cores_in_topology(root, *online);
-  facts.smt = read_flag(root, cpu_path("smt/active"));
   if (!facts.smt && facts.logical_cores && facts.physical_cores)
     facts.smt = *facts.logical_cores > *facts.physical_cores;
 }
