@@ -31,7 +31,7 @@ if [ "$(uname -m)" != x86_64 ]; then
 fi
 jobs=${JOBS:-$(nproc)}
 table=${RULES_TABLE:-tests/rules/expected_counts.txt}
-max_per_element=${MAX_PER_ELEMENT:-12}
+max_per_element=${MAX_PER_ELEMENT:-11}
 
 . scripts/five-builds.sh
 names=("$@")
