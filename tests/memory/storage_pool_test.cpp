@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 #include <functional>
 #include <memory>
@@ -151,11 +152,11 @@ TEST(StoragePool, ElementLocationWithKnownBoundsMatchesTheHandle) {
   create_array(pool, scratch, 1, 1000, 4);
   ArrayHandle negative;
   create_array(pool, negative, -3, 3, 8);
-  for (const std::int16_t subscript : {1, 2, 500, 999, 1000}) {
+  for (const std::int16_t subscript : std::array<std::int16_t, 5>{1, 2, 500, 999, 1000}) {
     EXPECT_EQ((element_location<1, 4>(scratch, subscript)), element_location(scratch, subscript))
         << subscript;
   }
-  for (const std::int16_t subscript : {-3, -1, 0, 3}) {
+  for (const std::int16_t subscript : std::array<std::int16_t, 4>{-3, -1, 0, 3}) {
     EXPECT_EQ((element_location<-3, 8>(negative, subscript)), element_location(negative, subscript))
         << subscript;
   }
