@@ -282,6 +282,57 @@ TEST(RunJobs, AStopInALaterRoundKeepsTheRoundsBefore) {
   }
 }
 
+// A worker or the reference stopped (Ctrl-Z) during a run: that run, 3 s
+// among runs of 0.1 s, is marked and left out of the figures, and so is the
+// throughput of its round, which counts the time stopped.
+TEST(RunJobs, RunsStoppedDuringAreMarkedAndLeftOutOfTheFiguresWithTheirRounds) {
+  const std::int64_t round = 10'000 * ms;
+  // Two runs from `start`, the one at `stopped` (0 or 1; -1: none) taking 3 s.
+  const auto runs = [](std::int64_t start, int stopped) {
+    std::vector<RunRecord> list;
+    for (int i = 0; i < 2; ++i) {
+      const std::int64_t length = i == stopped ? 3000 * ms : 100 * ms;
+      list.push_back(RunRecord{false, Single(0.0f), length, WorkloadValues{{7}}.digest(), 1,
+                               start + (i == 0 ? 0 : 100 * ms), i == stopped});
+    }
+    return exited("\n" + worker_report_json(list, 2, false));
+  };
+  // Round 2: worker 2's second run stopped; round 3: the reference's first.
+  const std::vector<Script> scripts = {
+      {{runs(0, -1)}},        {{runs(1000 * ms, -1), runs(1000 * ms, -1)}},
+      {{runs(round, -1)}},    {{runs(round + 1000 * ms, -1), runs(round + 1000 * ms, 1)}},
+      {{runs(2 * round, 0)}}, {{runs(2 * round + 1000 * ms, -1), runs(2 * round + 1000 * ms, -1)}},
+  };
+  for (const bool json : {true, false}) {
+    const Outcome run = run_scripted(jobs_options(2, json, 6), scripts, {0, 1});
+    ASSERT_EQ(run.status, 0) << run.errors;
+    if (!json) {
+      EXPECT_NE(run.output.find("Stopped:            2 runs left out of the figures (stopped by Ctrl-Z)\n"),
+                std::string::npos)
+          << run.output;
+      EXPECT_NE(run.output.find("   alone    0  0.1000 s      0.1000 s      0.1000 s\n"), std::string::npos)
+          << run.output;
+      continue;
+    }
+    const nlohmann::json report = nlohmann::json::parse(run.output);
+    EXPECT_EQ(report["stopped_runs"], 2);
+    EXPECT_EQ(report["single_core"]["runs"][4]["stopped"], true);
+    EXPECT_EQ(report["runs"][9]["stopped"], true) << "worker 2's runs follow worker 1's six";
+    EXPECT_FALSE(report["runs"][8].contains("stopped"));
+    EXPECT_EQ(report["single_core"]["summary"]["runs"], 5);
+    EXPECT_EQ(report["single_core"]["summary"]["max"], 0.1);
+    EXPECT_EQ(report["workers"][1]["summary"]["runs"], 5);
+    EXPECT_EQ(report["workers"][1]["summary"]["max"], 0.1);
+    EXPECT_EQ(report["summary"]["runs"], 11);
+    ASSERT_EQ(report["rounds"].size(), 1u) << "rounds 2 and 3 had a stopped run";
+    EXPECT_EQ(report["rounds"][0]["round"], 1);
+    // compare leaves them out too.
+    const SavedResult saved = read_result("jobs.json", run.output);
+    ASSERT_EQ(saved.groups.size(), 6u);
+    EXPECT_EQ(saved.groups[3], (std::vector<std::int64_t>{100 * ms})) << "round 2, worker 2";
+  }
+}
+
 TEST(RunJobs, AFigureAbove100PercentOrOneThatCannotBeToldFromPerfectSaysSo) {
   struct Case {
     int runs;
