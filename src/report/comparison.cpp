@@ -73,6 +73,8 @@ std::string interval_text(const stats::RatioInterval& ratio) {
   return text;
 }
 
+}  // namespace
+
 std::string verdict_name(const ComparedResult& row) {
   if (row.base) return "base";
   switch (row.ratio.verdict) {
@@ -83,6 +85,8 @@ std::string verdict_name(const ComparedResult& row) {
   }
   return "no significant difference";
 }
+
+namespace {
 
 // The base has no interval against itself, nor a result with too few
 // processes.
