@@ -247,12 +247,14 @@ TEST(RunJobs, RoundsTakeTurnsAndGiveTheScalingWithItsInterval) {
   EXPECT_EQ(report["single_core"]["runs"][2]["process"], 2);
   EXPECT_EQ(report["rounds"][1]["together_start_ns"], round + 1000 * ms - 50 * ms);
   EXPECT_EQ(report["rounds"][1]["together_end_ns"], round + 1250 * ms - 50 * ms);
-  // compare reads it as six processes of two runs, the workers' alone.
+  // compare reads it as three samples, one per round, of both workers' runs
+  // (the reference's are not among them): the workers of a round share its
+  // moment.
   const SavedResult saved = read_result("jobs.json", fake.output);
   EXPECT_EQ(saved.jobs, 2);
-  ASSERT_EQ(saved.groups.size(), 6u);
-  for (const std::vector<std::int64_t>& group : saved.groups) EXPECT_EQ(group.size(), 2u);
-  EXPECT_EQ(saved.groups[3], (std::vector<std::int64_t>{125 * ms, 125 * ms})) << "round 2, worker 2";
+  ASSERT_EQ(saved.groups.size(), 3u);
+  for (std::size_t r = 0; r < 3; ++r)
+    EXPECT_EQ(saved.groups[r], std::vector<std::int64_t>(4, together[r])) << "round " << r + 1;
 }
 
 TEST(RunJobs, AStopInALaterRoundKeepsTheRoundsBefore) {
@@ -328,8 +330,8 @@ TEST(RunJobs, RunsStoppedDuringAreMarkedAndLeftOutOfTheFiguresWithTheirRounds) {
     EXPECT_EQ(report["rounds"][0]["round"], 1);
     // compare leaves them out too.
     const SavedResult saved = read_result("jobs.json", run.output);
-    ASSERT_EQ(saved.groups.size(), 6u);
-    EXPECT_EQ(saved.groups[3], (std::vector<std::int64_t>{100 * ms})) << "round 2, worker 2";
+    ASSERT_EQ(saved.groups.size(), 3u);
+    EXPECT_EQ(saved.groups[1], std::vector<std::int64_t>(3, 100 * ms)) << "round 2 without its stopped run";
   }
 }
 
