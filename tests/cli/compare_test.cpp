@@ -132,7 +132,7 @@ TEST_F(Compare, AResultAgainstItselfIsExactlyOneAndNoSignificantDifference) {
 // the logarithms is 0.105 +- 0.207, no significant difference; had each of
 // the twelve workers been a sample of its own, +- 0.066, "faster".
 TEST_F(Compare, AJobsResultIsOneSamplePerRoundItsWorkersTogether) {
-  const auto rounds = [](std::vector<std::int64_t> medians, int workers) {
+  const auto rounds = [](const std::vector<std::int64_t>& medians, int workers) {
     std::vector<std::vector<std::int64_t>> processes;
     for (const std::int64_t median : medians)
       for (int w = 0; w < workers; ++w) processes.push_back({median, median});

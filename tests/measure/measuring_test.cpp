@@ -135,10 +135,19 @@ TEST_F(Measuring, ProgressOnATerminalIsOneLineCutToItsWidthRewrittenThenErased) 
     const std::string last = third.substr(0, cut);
     const bool clears = !c.clearing.line_end.empty();
     const std::string end = (clears ? c.clearing.screen_end : "") + "\r";
-    const std::string expected = "\r" + first.substr(0, cut) + end +   //
-                                 "\r" + second.substr(0, cut) + end +  //
-                                 "\r" + last + end +                   //
-                                 (clears ? "\r <ed>\r<el>" : "\r" + std::string(last.size(), ' ') + "\r");
+    std::string expected;
+    for (const std::string& line : {first.substr(0, cut), second.substr(0, cut), last}) {
+      expected += '\r';
+      expected += line;
+      expected += end;
+    }
+    if (clears) {
+      expected += "\r <ed>\r<el>";
+    } else {
+      expected += '\r';
+      expected.append(last.size(), ' ');
+      expected += '\r';
+    }
     EXPECT_EQ(fake.error_output, expected);
     EXPECT_EQ(fake.progress_width, 0u) << "the immediate end would erase a line that is gone";
     EXPECT_NE(fake.output.find("2 runs after 1 warm-up run\n"), std::string::npos) << fake.output;
