@@ -66,8 +66,8 @@ void ProgressLine::erase() {
 // Back to column 1, the new text, the rest of the screen from there on
 // cleared, and back to column 1 again, so output that follows starts there.
 // A terminal that re-wraps its lines when the window narrows (tmux does)
-// splits the old line over the rows below, the cursor staying on its first;
-// nothing the program keeps is below the line. The clear comes after the
+// splits the old line over the rows below, the cursor staying on its first
+// while that is on the screen; nothing the program keeps is below the line. The clear comes after the
 // text: from the top left corner it clears the whole screen, which tmux keeps
 // in its history, line by line. Without a way to clear, blanks over what is
 // left of the old line, stopping short of the window's width now: blanks to
