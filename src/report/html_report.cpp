@@ -198,6 +198,7 @@ report::HtmlJobs html_jobs(const JobsReport& report) {
 
 report::HtmlComparison html_comparison(const Comparison& comparison) {
   report::HtmlComparison page;
+  if (!comparison.rows.empty() && comparison.rows.front().result->jobs > 1) page.group_word = "round";
   if (comparison.fail_if_slower) page.gate_threshold = stats::slower_threshold(*comparison.fail_if_slower);
   const auto base = std::find_if(comparison.rows.begin(), comparison.rows.end(),
                                  [](const ComparedResult& row) { return row.base; });

@@ -141,6 +141,12 @@ TEST(Exporter, HtmlComparisonHoldsEveryResultsRatioVerdictAndRunsByProcess) {
   EXPECT_EQ(page.differences[0].values[0].first, "GNU") << "a string without its quotes";
   EXPECT_EQ(page.differences[0].values[1].first, "") << "null is not known";
   EXPECT_EQ(render(*exporter_for(Format::Html), &comparison), report::render_comparison_page(page));
+  EXPECT_EQ(page.group_word, "process");
+  // --jobs results are compared round by round, and the page says so.
+  for (SavedResult& result : results) result.jobs = 2;
+  const report::HtmlComparison rounds = html_comparison(compare_results(results));
+  EXPECT_EQ(rounds.group_word, "round");
+  EXPECT_NE(report::render_comparison_page(rounds).find("Runs by result and round"), std::string::npos);
 }
 
 // Each verdict in the page's words and the JSON report's, which are the same
