@@ -33,7 +33,10 @@ WorkloadValues final_values(const BenchmarkVariables& vars) {
 
 ProgressLine::ProgressLine(platform::Platform& platform, int total, std::string_view unit)
     : platform_(platform), shown_(platform.stderr_is_terminal()), total_(total), unit_(unit) {
-  if (shown_) start_ = platform_.monotonic_nanoseconds();
+  if (!shown_) return;
+  start_ = platform_.monotonic_nanoseconds();
+  const platform::ClearingSequences& clearing = platform_.clearing_sequences();
+  if (!clearing.line_end.empty() && !clearing.screen_end.empty()) clearing_ = clearing;
 }
 
 ProgressLine::~ProgressLine() { erase(); }
@@ -47,10 +50,12 @@ void ProgressLine::show(int done, int warmups) {
                                std::to_string(total_ - warmups);
   text += ", " + fixed_decimals(elapsed, 1) + " s elapsed";
   if (done > 0) text += ", about " + fixed_decimals(elapsed / done * (total_ - done), 1) + " s left";
-  // One column short of the width: a line that fills it would wrap on
-  // some terminals and leave a line behind.
+  // One column short of the narrowest width the window has had: a line that
+  // fills it would wrap on some terminals, and one the window shrinks under
+  // while it is being written would wrap and leave its first row behind.
   const int columns = platform_.terminal_columns(platform::StandardStream::Error);
-  if (columns > 1) text.resize(std::min(text.size(), static_cast<std::size_t>(columns - 1)));
+  if (columns > 1) narrowest_ = std::min(narrowest_, static_cast<std::size_t>(columns));
+  if (narrowest_ > 1) text.resize(std::min(text.size(), narrowest_ - 1));
   put(text);
 }
 
@@ -58,18 +63,29 @@ void ProgressLine::erase() {
   if (shown_ && width_ > 0) put({});
 }
 
-// Back to column 1, the new text, blanks over what is left of the old one,
-// and back to column 1 again, so output that follows starts there. The
-// blanks stop short of the window's width now: after it shrank, blanks to the
-// old width would wrap onto a new row and leave it behind.
+// Back to column 1, the new text, the rest of the screen from there on
+// cleared, and back to column 1 again, so output that follows starts there.
+// A terminal that re-wraps its lines when the window narrows (tmux does)
+// splits the old line over the rows below, the cursor staying on its first
+// while that is on the screen; nothing the program keeps is below the line. The clear comes after the
+// text: from the top left corner it clears the whole screen, which tmux keeps
+// in its history, line by line. Without a way to clear, blanks over what is
+// left of the old line, stopping short of the window's width now: blanks to
+// an old, wider width would wrap onto a row of their own.
 void ProgressLine::put(std::string_view text) {
-  std::size_t blanks_to = width_;
-  const int columns = platform_.terminal_columns(platform::StandardStream::Error);
-  if (columns > 1) blanks_to = std::min(blanks_to, static_cast<std::size_t>(columns - 1));
   std::string line = "\r";
-  line += text;
-  if (text.size() < blanks_to) line.append(blanks_to - text.size(), ' ');
-  line += '\r';
+  if (clearing_ && text.empty()) {
+    line += ' ' + clearing_->screen_end + '\r' + clearing_->line_end;
+  } else if (clearing_) {
+    line += std::string(text) + clearing_->screen_end + '\r';
+  } else {
+    std::size_t blanks_to = width_;
+    const int columns = platform_.terminal_columns(platform::StandardStream::Error);
+    if (columns > 1) blanks_to = std::min(blanks_to, static_cast<std::size_t>(columns - 1));
+    line += text;
+    if (text.size() < blanks_to) line.append(blanks_to - text.size(), ' ');
+    line += '\r';
+  }
   width_ = text.size();
   platform_.note_progress_width(width_);
   // A terminal that went away (EIO) gets no more lines; the runs go on.

@@ -24,8 +24,9 @@ namespace ferrowick::cli {
 // console. A run-time error passes through.
 RunRecord run_from_startup_state(platform::Platform& platform, std::span<std::byte> pool_region);
 
-// One line on standard error, rewritten, never wider than the terminal,
-// saying how far a series has got; only when standard error is a terminal.
+// One line on standard error, rewritten, never as wide as the narrowest
+// the terminal has been, saying how far a series has got; only when
+// standard error is a terminal.
 // Erased at the latest when it goes.
 class ProgressLine {
  public:
@@ -47,6 +48,8 @@ class ProgressLine {
   std::string_view unit_;
   std::int64_t start_ = 0;
   std::size_t width_ = 0;
+  std::size_t narrowest_ = SIZE_MAX;                     // the window's fewest columns so far
+  std::optional<platform::ClearingSequences> clearing_;  // the terminal's, when it has both
 };
 
 using RunOnce = std::function<RunRecord()>;

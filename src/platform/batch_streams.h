@@ -40,6 +40,12 @@ constexpr int status_after(StopRequest request) {
   return 0;
 }
 
+// Control sequences of a terminal; each empty where it has none.
+struct ClearingSequences {
+  std::string line_end;    // from the cursor to the end of its line
+  std::string screen_end;  // from the cursor to the end of the screen
+};
+
 class BatchStreams {
  public:
   virtual bool stderr_is_terminal() = 0;
@@ -64,6 +70,9 @@ class BatchStreams {
   // Erases that line now, as the immediate end does: for an end in place
   // (a divide fault) that no destructor sees.
   virtual void erase_progress_line() = 0;
+  // What clears standard error's terminal from the cursor on, as the
+  // terminal database gives it.
+  virtual const ClearingSequences& clearing_sequences() = 0;
   // Columns of the terminal on that stream; 0 when it is none or does not say.
   virtual int terminal_columns(StandardStream stream) = 0;
   // Whether the user's locale (LC_ALL, LC_CTYPE, LANG) encodes text as

@@ -73,6 +73,8 @@ std::string interval_text(const stats::RatioInterval& ratio) {
   return text;
 }
 
+}  // namespace
+
 std::string verdict_name(const ComparedResult& row) {
   if (row.base) return "base";
   switch (row.ratio.verdict) {
@@ -83,6 +85,8 @@ std::string verdict_name(const ComparedResult& row) {
   }
   return "no significant difference";
 }
+
+namespace {
 
 // The base has no interval against itself, nor a result with too few
 // processes.
@@ -320,7 +324,12 @@ Comparison compare_results(std::span<const SavedResult> results, std::optional<d
       comparison.notes.push_back(result.name + " was cut short: it has " + std::to_string(result.runs) +
                                  " runs, fewer than asked for");
     const std::size_t groups = result.groups.size();
-    if (groups < static_cast<std::size_t>(stats::minimum_processes)) {
+    if (groups < static_cast<std::size_t>(stats::minimum_processes) && result.jobs > 1) {
+      comparison.notes.push_back(result.name + " ran in " + plural(groups, "round", "rounds") +
+                                 ", too few to be compared: each result needs " +
+                                 std::to_string(stats::minimum_processes) +
+                                 " (the workers of a round are one sample; --runs 4 or more give several)");
+    } else if (groups < static_cast<std::size_t>(stats::minimum_processes)) {
       comparison.notes.push_back(
           result.name + " ran in " + plural(groups, "process", "processes") +
           ", too few to be compared: each result needs " + std::to_string(stats::minimum_processes) +

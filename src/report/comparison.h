@@ -55,6 +55,10 @@ struct Comparison {
 Comparison compare_results(std::span<const SavedResult> results,
                            std::optional<double> fail_if_slower = std::nullopt);
 
+// The row's verdict as the JSON report names it: "base", "faster",
+// "slower", "no significant difference" or "too_few_processes".
+std::string verdict_name(const ComparedResult& row);
+
 // The row's words against the base: "1.12 times as fast (1.09 to 1.15)",
 // "0.94 times as fast (0.91 to 0.97), slower", "no significant difference:
 // 0.99 (0.96 to 1.03)", "too few processes to tell: 2 needed per result".

@@ -313,21 +313,21 @@ std::string notes_section(const std::vector<std::string>& notes) {
 }
 
 // Every result's runs on one shared time axis, a row each.
-std::string compared_runs_section(const std::vector<HtmlComparedResult>& results, int decimals) {
+std::string compared_runs_section(const std::vector<HtmlComparedResult>& results, const std::string& word,
+                                  int decimals) {
   std::vector<html::StripRow> strips;
-  std::string caption =
-      "Each row holds one result's runs on one shared time axis, one lane and shape per "
-      "process, its median drawn across it. Medians: ";
+  std::string caption = "Each row holds one result's runs on one shared time axis, one lane and shape per " +
+                        word + ", its median drawn across it. Medians: ";
   for (std::size_t i = 0; i < results.size(); ++i) {
     const HtmlComparedResult& result = results[i];
     strips.push_back({result.name, result.runs, result.median});
     caption += (i == 0 ? "" : "; ") + result.name + " " + seconds(result.median, decimals) + " s (" +
                std::to_string(result.runs.size()) + " runs in " +
-               group_count(distinct_groups(result.runs), "process") + ")";
+               group_count(distinct_groups(result.runs), word) + ")";
   }
   caption += ".";
-  return heading("runs-heading", "Runs by result and process") +
-         html::strip_figure(strips, "Runs of each result by process", caption, "process", decimals);
+  return heading("runs-heading", "Runs by result and " + word) +
+         html::strip_figure(strips, "Runs of each result by " + word, caption, word, decimals);
 }
 
 // A fact's name only on the first of its values' rows.
@@ -361,7 +361,7 @@ std::string render_comparison_page(const HtmlComparison& comparison) {
   body += notes_section(comparison.notes);
   body += heading("ratios", "Speed against the base") +
           html::forest_figure(comparison.results, comparison.gate_threshold);
-  body += compared_runs_section(comparison.results, decimals);
+  body += compared_runs_section(comparison.results, comparison.group_word, decimals);
   body += differences_section(comparison.differences);
   return page(comparison.title, body);
 }

@@ -96,6 +96,9 @@ struct HtmlComparison {
   std::optional<double> gate_threshold;     // a ratio below which the gate fails
   std::vector<HtmlFactDifference> differences;
   std::vector<std::string> notes;  // one sentence each
+  // What a result's groups of runs are: "process", or "round" for --jobs
+  // results (compare takes a round's workers together).
+  std::string group_word = "process";
 };
 
 std::string render_series_page(const HtmlSeries& series);

@@ -103,17 +103,14 @@ struct ComparedFigures {
   std::string verdict;
 };
 
+// The verdict in the JSON report's words, spelt for reading.
 ComparedFigures compared_figures(const ComparedResult& row) {
-  if (row.base) return {1, 1, 1, "base"};
+  std::string verdict = verdict_name(row);
+  std::replace(verdict.begin(), verdict.end(), '_', ' ');
+  if (row.base) return {1, 1, 1, verdict};
   const stats::RatioInterval& r = row.ratio;
-  std::string verdict = "no significant difference";
-  switch (r.verdict) {
-    case stats::RatioVerdict::faster: verdict = "faster"; break;
-    case stats::RatioVerdict::slower: verdict = "slower"; break;
-    case stats::RatioVerdict::no_significant_difference: break;
-    // No interval to draw: the estimate alone, as a mark without width.
-    case stats::RatioVerdict::too_few_processes: return {r.ratio, r.ratio, r.ratio, "too few processes"};
-  }
+  // No interval to draw: the estimate alone, as a mark without width.
+  if (r.verdict == stats::RatioVerdict::too_few_processes) return {r.ratio, r.ratio, r.ratio, verdict};
   if (row.slower_than_allowed) verdict += ", beyond the gate";
   return {r.ratio, r.low, r.high, verdict};
 }
@@ -201,6 +198,7 @@ report::HtmlJobs html_jobs(const JobsReport& report) {
 
 report::HtmlComparison html_comparison(const Comparison& comparison) {
   report::HtmlComparison page;
+  if (!comparison.rows.empty() && comparison.rows.front().result->jobs > 1) page.group_word = "round";
   if (comparison.fail_if_slower) page.gate_threshold = stats::slower_threshold(*comparison.fail_if_slower);
   const auto base = std::find_if(comparison.rows.begin(), comparison.rows.end(),
                                  [](const ComparedResult& row) { return row.base; });

@@ -26,12 +26,43 @@ std::vector<RunSpan> timed_spans(const WorkerResult& worker, int round = 0) {
   return spans;
 }
 
+// A timed run the worker was stopped during is left out of its figures,
+// unless it was stopped during every one: then none is.
+bool every_timed_run_stopped(const WorkerResult& worker) {
+  return std::all_of(worker.runs.begin(), worker.runs.end(),
+                     [](const WorkerRun& run) { return run.warmup || run.stopped; });
+}
+
+bool in_figures(const WorkerRun& run, bool all_stopped) {
+  return !run.warmup && (!run.stopped || all_stopped);
+}
+
 std::vector<std::int64_t> timed_nanoseconds(const WorkerResult& worker) {
+  const bool all_stopped = every_timed_run_stopped(worker);
   std::vector<std::int64_t> times;
   for (const WorkerRun& run : worker.runs) {
-    if (!run.warmup) times.push_back(run.nanoseconds);
+    if (in_figures(run, all_stopped)) times.push_back(run.nanoseconds);
   }
   return times;
+}
+
+std::size_t runs_left_out(const WorkerResult& worker) {
+  const bool all_stopped = every_timed_run_stopped(worker);
+  return static_cast<std::size_t>(
+      std::count_if(worker.runs.begin(), worker.runs.end(),
+                    [&](const WorkerRun& run) { return !run.warmup && !in_figures(run, all_stopped); }));
+}
+
+std::size_t stopped_runs(const JobsReport& report) {
+  std::size_t left_out = runs_left_out(report.reference);
+  for (const WorkerResult& worker : report.workers) left_out += runs_left_out(worker);
+  return left_out;
+}
+
+bool stopped_in_round(const WorkerResult& worker, int round) {
+  return std::any_of(worker.runs.begin(), worker.runs.end(), [round](const WorkerRun& run) {
+    return run.round == round && !run.warmup && run.stopped;
+  });
 }
 
 // The runs counted over the intervals in which all ran together, one per
@@ -74,17 +105,25 @@ int last_round(const JobsReport& report) {
   return last;
 }
 
+// A round during which the reference or a worker was stopped counts the
+// time stopped in its throughput: it is left out, unless every round was.
 std::vector<RoundFigures> round_figures(const JobsReport& report) {
   std::vector<RoundFigures> rounds;
+  std::vector<RoundFigures> stopped;
   for (int round = 1; round <= last_round(report); ++round) {
     const std::vector<std::vector<RunSpan>> alone = {timed_spans(report.reference, round)};
     std::vector<std::vector<RunSpan>> together;
     for (const WorkerResult& worker : report.workers) together.push_back(timed_spans(worker, round));
     const auto single = overlap_throughput(alone);
     const auto all = overlap_throughput(together);
-    if (single && all) rounds.push_back({round, *single, *all});
+    if (!single || !all) continue;
+    const bool was_stopped =
+        stopped_in_round(report.reference, round) ||
+        std::any_of(report.workers.begin(), report.workers.end(),
+                    [round](const WorkerResult& worker) { return stopped_in_round(worker, round); });
+    (was_stopped ? stopped : rounds).push_back({round, *single, *all});
   }
-  return rounds;
+  return rounds.empty() ? stopped : rounds;
 }
 
 Figures figures_of(const JobsReport& report) {
@@ -120,8 +159,25 @@ Json worker_run_json(const WorkerRun& run, int number, const WorkerResult& worke
                      stats::OutlierSide outlier) {
   const int workers = static_cast<int>(report.workers.size());
   const int process = worker.worker == 0 ? run.round : (run.round - 1) * workers + worker.worker;
-  return run_json(number, {process, worker.worker, worker.cpu, run.round}, run.classic,
-                  {run.started, run.nanoseconds, report.series_start}, run.workload, outlier);
+  Json json = run_json(number, {process, worker.worker, worker.cpu, run.round}, run.classic,
+                       {run.started, run.nanoseconds, report.series_start}, run.workload, outlier);
+  if (run.stopped) json["stopped"] = true;
+  return json;
+}
+
+// The worker's timed runs as JSON, each with its outlier mark from `scores`
+// (taken from `next` on), which score the runs in its figures only.
+void add_timed_runs(Json& runs, const WorkerResult& worker, const JobsReport& report,
+                    std::span<const stats::RunScore> scores, std::size_t& next) {
+  const bool all_stopped = every_timed_run_stopped(worker);
+  int number = 0;
+  for (const WorkerRun& run : worker.runs) {
+    if (run.warmup) continue;
+    const bool counted = in_figures(run, all_stopped);
+    runs.push_back(worker_run_json(run, ++number, worker, report,
+                                   counted ? scores[next].outlier : stats::OutlierSide::none));
+    if (counted) ++next;
+  }
 }
 
 Json throughput_json(const std::optional<Throughputs>& throughput) {
@@ -292,9 +348,11 @@ std::string named_outliers(const WorkerResult& worker, std::span<const stats::Ru
                            std::size_t& next) {
   std::string names;
   int number = 0;
+  const bool all_stopped = every_timed_run_stopped(worker);
   for (const WorkerRun& run : worker.runs) {
     if (run.warmup) continue;
     ++number;
+    if (!in_figures(run, all_stopped)) continue;
     const stats::OutlierSide side = scores[next++].outlier;
     if (side == stats::OutlierSide::none) continue;
     names += (names.empty() ? "" : ", ") +
@@ -365,6 +423,8 @@ std::string figures_text(const JobsReport& report, const Figures& figures) {
   long resident = report.reference.max_resident_kib;
   for (const WorkerResult& worker : report.workers) resident = std::max(resident, worker.max_resident_kib);
   if (resident > 0) row("Memory:", "at most " + std::to_string(resident) + " KiB resident in any worker");
+  if (const std::size_t left_out = stopped_runs(report); left_out > 0)
+    row("Stopped:", plural(left_out, "run", "runs") + " left out of the figures (stopped by Ctrl-Z)");
   row("Outliers:", jobs_outliers_text(report, figures));
   row("Workload:",
       "identical in every run of every worker (" +
@@ -431,36 +491,28 @@ void add_worker_runs(Json& out, const JobsReport& report, const Figures& figures
   Json runs = Json::array();
   Json warmups = Json::array();
   std::vector<std::int64_t> all_times;
+  std::size_t next = 0;
   for (const WorkerResult& worker : report.workers) {
-    int run = 0;
+    add_timed_runs(runs, worker, report, figures.worker_scores, next);
     int warmup = 0;
     for (const WorkerRun& record : worker.runs) {
-      if (record.warmup) {
+      if (record.warmup)
         warmups.push_back(worker_run_json(record, ++warmup, worker, report, stats::OutlierSide::none));
-      } else {
-        runs.push_back(
-            worker_run_json(record, ++run, worker, report, figures.worker_scores[all_times.size()].outlier));
-        all_times.push_back(record.nanoseconds);
-      }
     }
+    const std::vector<std::int64_t> times = timed_nanoseconds(worker);
+    all_times.insert(all_times.end(), times.begin(), times.end());
   }
   out["runs"] = runs;
   out["warmups"] = warmups;
+  out["stopped_runs"] = stopped_runs(report);
   out["summary"] = all_times.empty() ? Json(nullptr) : summary_json(summarise(all_times));
   if (!all_times.empty()) out["summary"]["outliers"] = outliers_json(figures.worker_scores);
 }
 
 Json single_core_json(const JobsReport& report, const Figures& figures) {
   Json reference_runs = Json::array();
-  int number = 0;
-  for (const WorkerRun& record : report.reference.runs) {
-    if (!record.warmup) {
-      reference_runs.push_back(
-          worker_run_json(record, number + 1, report.reference, report,
-                          figures.reference_scores[static_cast<std::size_t>(number)].outlier));
-      ++number;
-    }
-  }
+  std::size_t next = 0;
+  add_timed_runs(reference_runs, report.reference, report, figures.reference_scores, next);
   Json summary = summary_json(figures.reference);
   summary["outliers"] = outliers_json(figures.reference_scores);
   return {{"cpu", report.reference.cpu},

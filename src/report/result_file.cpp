@@ -200,10 +200,14 @@ SavedResult read_result(const std::string& name, std::string_view text) {
     read_runs(check, *warmups, "/warmups/", true, result);
   }
   read_runs(check, runs, "/runs/", false, result);
-  std::map<int, std::vector<std::int64_t>> by_process;
+  // The workers of one --jobs round ran at one moment, in the machine's one
+  // state then: together they are one sample of it, not one each. Worker w
+  // of round r is process (r - 1) jobs + w; without --jobs, a process each.
+  std::map<int, std::vector<std::int64_t>> by_group;
   for (const RunRecord& record : result.records)
-    if (!record.warmup && !record.stopped) by_process[record.process].push_back(record.nanoseconds);
-  for (auto& [process, times] : by_process) result.groups.push_back(std::move(times));
+    if (!record.warmup && !record.stopped)
+      by_group[(record.process - 1) / result.jobs].push_back(record.nanoseconds);
+  for (auto& [group, times] : by_group) result.groups.push_back(std::move(times));
   result.runs = static_cast<int>(runs.size());
   return result;
 }

@@ -23,7 +23,9 @@ struct SavedResult {
   int jobs = 1;       // absent in reports written before workers existed: one
   int processes = 1;  // the same for processes
   std::string workload;
-  stats::ProcessRuns groups;  // by the runs' "process" number, in ascending order
+  // The independent samples: the runs by their "process" number, or under
+  // --jobs by round (all its workers' runs together), in ascending order.
+  stats::ProcessRuns groups;
   int runs = 0;
   bool interrupted = false;  // Ctrl-C or a signal cut the series short
   // The report's "build" and "system" objects, member by member in the

@@ -6,7 +6,8 @@
 namespace ferrowick::cli {
 
 WorkerRun worker_run_of(const RunRecord& record) {
-  return WorkerRun{record.warmup, record.classic, record.started, record.nanoseconds, record.workload};
+  return WorkerRun{record.warmup, record.classic, record.started, record.nanoseconds, record.workload, 1,
+                   record.stopped};
 }
 
 std::string worker_report_json(std::span<const RunRecord> records, int runs_requested, bool interrupted) {

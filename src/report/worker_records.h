@@ -22,6 +22,7 @@ struct WorkerRun {
   std::int64_t nanoseconds = 0;
   std::string workload;  // 16 hexadecimal digits
   int round = 1;         // --jobs: the round of reference and workers it was made in, from 1
+  bool stopped = false;  // the worker was stopped (Ctrl-Z) during it: left out of the figures
 };
 
 WorkerRun worker_run_of(const RunRecord& record);

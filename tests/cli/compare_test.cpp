@@ -126,6 +126,39 @@ TEST_F(Compare, AResultAgainstItselfIsExactlyOneAndNoSignificantDifference) {
   EXPECT_EQ(fake.error_output, "");
 }
 
+// The workers of one --jobs round share its moment: one sample, not four.
+// Rounds of 100, 110 and 120 ms against 90, 99 and 108 ms (every worker of a
+// round alike): the ratio 100/90; as three samples a side the interval on
+// the logarithms is 0.105 +- 0.207, no significant difference; had each of
+// the twelve workers been a sample of its own, +- 0.066, "faster".
+TEST_F(Compare, AJobsResultIsOneSamplePerRoundItsWorkersTogether) {
+  const auto rounds = [](const std::vector<std::int64_t>& medians, int workers) {
+    std::vector<std::vector<std::int64_t>> processes;
+    for (const std::int64_t median : medians)
+      for (int w = 0; w < workers; ++w) processes.push_back({median, median});
+    return processes;
+  };
+  const struct {
+    int jobs;
+    int samples;
+    std::string verdict;
+  } cases[] = {{4, 3, "no significant difference"}, {1, 12, "faster"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.jobs);
+    fake.output.clear();
+    Json base = report(rounds({100'000'000, 110'000'000, 120'000'000}, 4));
+    Json other = report(rounds({90'000'000, 99'000'000, 108'000'000}, 4));
+    for (Json* result : {&base, &other}) (*result)["jobs"] = c.jobs;
+    ASSERT_EQ(run({"--json", write("base.json", base), write("other.json", other)}), 0) << fake.error_output;
+    const Json comparison = Json::parse(fake.output);
+    const Json& faster = comparison["results"][0];
+    EXPECT_EQ(faster["processes"], c.samples);
+    EXPECT_NEAR(faster["ratio"].get<double>(), 100.0 / 90, 1e-12);
+    EXPECT_EQ(faster["verdict"], c.verdict);
+    EXPECT_NEAR(faster["degrees_of_freedom"].get<double>(), 2 * c.samples - 2, 1e-9);
+  }
+}
+
 TEST_F(Compare, TheTableIsSortedByMedianWithTheBaseMarkedAndTheFactsThatDiffer) {
   const std::string base = write("base.json", report(steady));
   const std::string slower = write("slower.json", report(scaled(1.25), "Clang"));

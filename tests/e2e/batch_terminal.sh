@@ -143,6 +143,30 @@ status=$(wait_exit 120)
 ok=0; [ "${#line}" -le 39 ] && [ -z "${second// /}" ] && [ "$status" = 0 ] && blank_screen && ok=1
 row "40-column window" "'$line', then $(blank_screen && echo blank || echo 'lines left')" $ok
 
+# ---- a resize storm: the window narrows and widens, narrowing in the end ------
+# tmux re-wraps the written line onto the rows below when the window narrows;
+# once the line is drawn again, only it and the lines before the series are
+# on the screen. Polled: the next redraw comes after the run in progress.
+tmux -L "$SOCK" kill-server 2>/dev/null || true
+rm -f "$WORK/status"
+start_pane 100 25 sh -c 'seq 5; exec "$0" --runs "$2" > "$1"' "$BIN" "$WORK/report" "$(series_runs 200)"
+wait_for "s left"
+for width in 90 60 100 45 80 35 50 30; do tmux -L "$SOCK" resize-window -x $width; done
+# Every row blank, a number from before the series, or the one progress line,
+# which fits the narrowest width.
+only_progress_line() {
+  local screen lines
+  screen=$(tmux -L "$SOCK" capture-pane -p | grep -v '^ *$' | grep -vx '[0-9]*') || true
+  lines=$(printf '%s\n' "$screen" | grep -c . || true)
+  [ "$lines" = 1 ] && [[ "$screen" =~ ^ferrowick:\ run\ [0-9]+\ of\ [0-9]+ ]] && [ "${#screen}" -le 29 ]
+}
+redrawn_alone() { wait_until -t 60 only_progress_line; }
+left=$(redrawn_alone && echo "one line" || tmux -L "$SOCK" capture-pane -p | grep -v '^ *$' | tr '\n' '|')
+ok=0; [ "$left" = "one line" ] && ok=1
+# No need for the rest of the runs; it may have ended already.
+for child in $(pgrep -P "$(pane_flag pane_pid)" || true); do kill -INT "$child" 2>/dev/null || true; done
+row "a resize storm during the series" "${left:0:48}" $ok
+
 # ---- the histogram on the terminal: blocks only in a UTF-8 locale -------------
 for locale in C.UTF-8 C; do
   tmux -L "$SOCK" kill-server 2>/dev/null || true

@@ -125,6 +125,43 @@ nothing_left() {
   [ -z "$left" ] || fail "still running in its session: $left"
 }
 
+# --- the reference stopped and continued in a run: the run marked --------------
+# SIGSTOP to the single-core reference once it is into its runs (it has
+# used some CPU time), SIGCONT once it is stopped: the run it was in is
+# marked stopped and left out of the figures, and the series goes on.
+cpu_ticks() { awk '{ print $14 + $15 }' "/proc/$1/stat" 2>/dev/null || echo gone; }
+into_runs() { local ticks; ticks=$(cpu_ticks "$1"); [ "$ticks" = gone ] || [ "$ticks" -ge 5 ]; }
+in_state_t() { grep -q '^State:[[:space:]]*T' "/proc/$1/status" 2>/dev/null || ! kill -0 "$1" 2>/dev/null; }
+setsid "$BIN" --jobs "$jobs" --runs "$long_runs" --json < /dev/null > "$WORK/out" 2> "$WORK/err" &
+parent=$!
+reference=""
+for _ in $(seq 1 1000); do
+  reference=$(pgrep -P "$parent" | head -n 1 || true)
+  [ -n "$reference" ] && break
+  sleep 0.01
+done
+[ -n "$reference" ] || fail "no reference process appeared"
+wait_until -t 60 into_runs "$reference" || fail "the reference never ran"
+[ "$(cpu_ticks "$reference")" != gone ] || fail "the reference ended before it could be stopped"
+kill -STOP "$reference"
+wait_until -t 30 in_state_t "$reference" || fail "the reference did not stop"
+kill -CONT "$reference" 2>/dev/null || true
+status=0
+wait "$parent" || status=$?
+[ "$status" = 0 ] || fail "after a stopped reference: status $status, said: $(cat "$WORK/err")"
+python3 - "$WORK/out" <<'PY' || fail "stopped run: see above"
+import json, sys
+report = json.load(open(sys.argv[1]))
+alone, together = report["single_core"]["runs"], report["runs"]
+stopped = [run for run in alone if run.get("stopped")]
+assert len(stopped) == 1 and stopped[0]["round"] == 1, stopped
+assert not any(run.get("stopped") for run in together), "no worker was stopped"
+assert report["stopped_runs"] == 1, report["stopped_runs"]
+assert report["single_core"]["summary"]["runs"] == len(alone) - 1, report["single_core"]["summary"]
+assert 1 not in [r["round"] for r in report["rounds"]], "round 1's throughput counts the time stopped"
+PY
+nothing_left
+
 start_and_wait_for_workers
 kill -KILL "$victim"
 status=0

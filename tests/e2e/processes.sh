@@ -1,6 +1,7 @@
 # Runs spread over processes, as a user runs them: the JSON report groups the
 # runs by process and every process did the same work; a child killed in the
-# middle ends the whole series with status 255 and leaves nothing running.
+# middle ends the whole series with status 255 and leaves nothing running; a
+# child someone stopped is named after a while.
 source "$(dirname "$0")/lib/tmux.bash"
 source "$(dirname "$0")/lib/table.bash"
 
@@ -109,6 +110,23 @@ wait "$parent" || status=$?
 grep -q "^ferrowick: process 1 of 3 killed by signal 9 (Killed)$" "$WORK/err" || fail "said: $(cat "$WORK/err")"
 left=$(ps -o pid=,args= -s "$parent" || true)
 [ -z "$left" ] || fail "still running in its session: $left"
+# --- a child someone stopped is named, and goes on once continued ------------
+# SIGSTOP to the first child: after 10 s stopped, a line on standard error
+# names it by its PID; SIGCONT lets the series end as usual.
+setsid "$BIN" --processes 2 --runs "$(series_runs 20)" --json < /dev/null > "$WORK/out" 2> "$WORK/err" &
+parent=$!
+child=$(first_child "$parent")
+kill -STOP "$child" 2>/dev/null || fail "the child ended before it could be stopped"
+named() { grep -q "^ferrowick: child process $child has been stopped for [0-9]* s; the series waits for it (kill -CONT $child lets it go on)$" "$WORK/err"; }
+wait_until -t 30 named || fail "no line named the stopped child: '$(cat "$WORK/err")'"
+kill -CONT "$child" 2>/dev/null || true
+status=0
+wait "$parent" || status=$?
+[ "$status" = 0 ] || fail "after the stopped child went on: status $status, said: $(cat "$WORK/err")"
+[ "$(wc -l < "$WORK/err")" = 1 ] || fail "more said than the one line: $(cat "$WORK/err")"
+python3 -c 'import json, sys; r = json.load(open(sys.argv[1])); assert len(r["runs"]) == int(sys.argv[2]), r["runs"]' \
+  "$WORK/out" "$(series_runs 20)" || fail "after the stopped child went on: not every run reported"
+
 # --- Ctrl-Z stops the children too, fg continues them -------------------------
 # They lead process groups of their own, which the terminal does not stop.
 runs=$(series_runs 20)

@@ -247,12 +247,14 @@ TEST(RunJobs, RoundsTakeTurnsAndGiveTheScalingWithItsInterval) {
   EXPECT_EQ(report["single_core"]["runs"][2]["process"], 2);
   EXPECT_EQ(report["rounds"][1]["together_start_ns"], round + 1000 * ms - 50 * ms);
   EXPECT_EQ(report["rounds"][1]["together_end_ns"], round + 1250 * ms - 50 * ms);
-  // compare reads it as six processes of two runs, the workers' alone.
+  // compare reads it as three samples, one per round, of both workers' runs
+  // (the reference's are not among them): the workers of a round share its
+  // moment.
   const SavedResult saved = read_result("jobs.json", fake.output);
   EXPECT_EQ(saved.jobs, 2);
-  ASSERT_EQ(saved.groups.size(), 6u);
-  for (const std::vector<std::int64_t>& group : saved.groups) EXPECT_EQ(group.size(), 2u);
-  EXPECT_EQ(saved.groups[3], (std::vector<std::int64_t>{125 * ms, 125 * ms})) << "round 2, worker 2";
+  ASSERT_EQ(saved.groups.size(), 3u);
+  for (std::size_t r = 0; r < 3; ++r)
+    EXPECT_EQ(saved.groups[r], std::vector<std::int64_t>(4, together[r])) << "round " << r + 1;
 }
 
 TEST(RunJobs, AStopInALaterRoundKeepsTheRoundsBefore) {
@@ -279,6 +281,57 @@ TEST(RunJobs, AStopInALaterRoundKeepsTheRoundsBefore) {
     EXPECT_EQ(report["rounds"].size(), during_workers ? 3u : 2u);
     EXPECT_EQ(report["processes"], during_workers ? 6 : 4);
     EXPECT_EQ(report["runs"].size(), during_workers ? 10u : 8u);
+  }
+}
+
+// A worker or the reference stopped (Ctrl-Z) during a run: that run, 3 s
+// among runs of 0.1 s, is marked and left out of the figures, and so is the
+// throughput of its round, which counts the time stopped.
+TEST(RunJobs, RunsStoppedDuringAreMarkedAndLeftOutOfTheFiguresWithTheirRounds) {
+  const std::int64_t round = 10'000 * ms;
+  // Two runs from `start`, the one at `stopped` (0 or 1; -1: none) taking 3 s.
+  const auto runs = [](std::int64_t start, int stopped) {
+    std::vector<RunRecord> list;
+    for (int i = 0; i < 2; ++i) {
+      const std::int64_t length = i == stopped ? 3000 * ms : 100 * ms;
+      list.push_back(RunRecord{false, Single(0.0f), length, WorkloadValues{{7}}.digest(), 1,
+                               start + (i == 0 ? 0 : 100 * ms), i == stopped});
+    }
+    return exited("\n" + worker_report_json(list, 2, false));
+  };
+  // Round 2: worker 2's second run stopped; round 3: the reference's first.
+  const std::vector<Script> scripts = {
+      {{runs(0, -1)}},        {{runs(1000 * ms, -1), runs(1000 * ms, -1)}},
+      {{runs(round, -1)}},    {{runs(round + 1000 * ms, -1), runs(round + 1000 * ms, 1)}},
+      {{runs(2 * round, 0)}}, {{runs(2 * round + 1000 * ms, -1), runs(2 * round + 1000 * ms, -1)}},
+  };
+  for (const bool json : {true, false}) {
+    const Outcome run = run_scripted(jobs_options(2, json, 6), scripts, {0, 1});
+    ASSERT_EQ(run.status, 0) << run.errors;
+    if (!json) {
+      EXPECT_NE(run.output.find("Stopped:            2 runs left out of the figures (stopped by Ctrl-Z)\n"),
+                std::string::npos)
+          << run.output;
+      EXPECT_NE(run.output.find("   alone    0  0.1000 s      0.1000 s      0.1000 s\n"), std::string::npos)
+          << run.output;
+      continue;
+    }
+    const nlohmann::json report = nlohmann::json::parse(run.output);
+    EXPECT_EQ(report["stopped_runs"], 2);
+    EXPECT_EQ(report["single_core"]["runs"][4]["stopped"], true);
+    EXPECT_EQ(report["runs"][9]["stopped"], true) << "worker 2's runs follow worker 1's six";
+    EXPECT_FALSE(report["runs"][8].contains("stopped"));
+    EXPECT_EQ(report["single_core"]["summary"]["runs"], 5);
+    EXPECT_EQ(report["single_core"]["summary"]["max"], 0.1);
+    EXPECT_EQ(report["workers"][1]["summary"]["runs"], 5);
+    EXPECT_EQ(report["workers"][1]["summary"]["max"], 0.1);
+    EXPECT_EQ(report["summary"]["runs"], 11);
+    ASSERT_EQ(report["rounds"].size(), 1u) << "rounds 2 and 3 had a stopped run";
+    EXPECT_EQ(report["rounds"][0]["round"], 1);
+    // compare leaves them out too.
+    const SavedResult saved = read_result("jobs.json", run.output);
+    ASSERT_EQ(saved.groups.size(), 3u);
+    EXPECT_EQ(saved.groups[1], std::vector<std::int64_t>(3, 100 * ms)) << "round 2 without its stopped run";
   }
 }
 

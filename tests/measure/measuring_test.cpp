@@ -115,20 +115,39 @@ TEST_F(Measuring, ProgressOnATerminalIsOneLineCutToItsWidthRewrittenThenErased) 
   const std::string first = "ferrowick: warm-up 1 of 1, 0.0 s elapsed";
   const std::string second = "ferrowick: run 1 of 2, 1.0 s elapsed, about 2.0 s left";
   const std::string third = "ferrowick: run 2 of 2, 2.0 s elapsed, about 1.0 s left";
-  for (const int columns : {0, 100, 31}) {
-    SCOPED_TRACE(columns);
+  // Where the terminal can clear, each line clears the screen from its end
+  // on (never from the top left corner: that clears the whole screen); else
+  // blanks cover what is left of the line before.
+  const struct {
+    int columns;
+    platform::ClearingSequences clearing;
+  } cases[] = {{0, {}}, {100, {}}, {31, {}}, {31, {"<el>", "<ed>"}}, {31, {"", "<ed>"}}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.columns) + " " + c.clearing.line_end + c.clearing.screen_end);
     fake = FakePlatform();
     calls = 0;
     fake.stderr_terminal = true;
-    fake.stderr_width = columns;
+    fake.stderr_width = c.columns;
+    fake.clearing = c.clearing;
     fake.monotonic_times = {0, 0, 0, 1'000'000'000, 2'000'000'000};
     EXPECT_EQ(run(runs(2, 1), scripted({100, 100, 100})), 0);
-    const std::size_t cut = columns > 0 ? static_cast<std::size_t>(columns - 1) : std::string::npos;
+    const std::size_t cut = c.columns > 0 ? static_cast<std::size_t>(c.columns - 1) : std::string::npos;
     const std::string last = third.substr(0, cut);
-    const std::string expected = "\r" + first.substr(0, cut) + "\r" +   //
-                                 "\r" + second.substr(0, cut) + "\r" +  //
-                                 "\r" + last + "\r" +                   //
-                                 "\r" + std::string(last.size(), ' ') + "\r";
+    const bool clears = !c.clearing.line_end.empty();
+    const std::string end = (clears ? c.clearing.screen_end : "") + "\r";
+    std::string expected;
+    for (const std::string& line : {first.substr(0, cut), second.substr(0, cut), last}) {
+      expected += '\r';
+      expected += line;
+      expected += end;
+    }
+    if (clears) {
+      expected += "\r <ed>\r<el>";
+    } else {
+      expected += '\r';
+      expected.append(last.size(), ' ');
+      expected += '\r';
+    }
     EXPECT_EQ(fake.error_output, expected);
     EXPECT_EQ(fake.progress_width, 0u) << "the immediate end would erase a line that is gone";
     EXPECT_NE(fake.output.find("2 runs after 1 warm-up run\n"), std::string::npos) << fake.output;
@@ -136,21 +155,23 @@ TEST_F(Measuring, ProgressOnATerminalIsOneLineCutToItsWidthRewrittenThenErased) 
   }
 }
 
-// The window shrinks, and again, while the runs go on: no line, blanks
-// included, ever reaches the new width, so none wraps onto a row of its own.
+// The window shrinks, widens and shrinks again while the runs go on: no
+// line, blanks included, ever reaches the narrowest width it has had, so
+// none wraps onto a row of its own, not even one the window narrows under
+// while it is written.
 TEST_F(Measuring, AfterTheWindowShrinksNoProgressLineReachesItsWidth) {
   fake.stderr_terminal = true;
   fake.stderr_width = 100;
   fake.monotonic_times = {0, 0, 1'000'000'000, 2'000'000'000, 3'000'000'000};
-  const std::vector<int> widths = {100, 20, 12};  // while each run goes on
-  const RunOnce base = scripted({100, 100, 100});
+  const std::vector<int> widths = {100, 20, 100, 12};  // while each run goes on
+  const RunOnce base = scripted({100, 100, 100, 100});
   const RunOnce shrinking = [&] {
     fake.stderr_width = widths.at(static_cast<std::size_t>(calls));
     return base();
   };
-  EXPECT_EQ(run(runs(3), shrinking), 0);
+  EXPECT_EQ(run(runs(4), shrinking), 0);
   // Each write is "\r" line "\r": the lines of runs 1 and 2 at 100 columns,
-  // run 3's at 20, the erase at 12.
+  // run 3's at 20, run 4's at 100 again, the erase at 12.
   std::vector<std::string> writes;
   for (std::size_t at = 0; at < fake.error_output.size();) {
     const std::size_t end = fake.error_output.find('\r', at + 1);
@@ -158,10 +179,11 @@ TEST_F(Measuring, AfterTheWindowShrinksNoProgressLineReachesItsWidth) {
     writes.push_back(fake.error_output.substr(at + 1, end - at - 1));
     at = end + 1;
   }
-  ASSERT_EQ(writes.size(), 4u) << fake.error_output;
+  ASSERT_EQ(writes.size(), 5u) << fake.error_output;
   EXPECT_GT(writes[1].size(), 19u);
   EXPECT_LE(writes[2].size(), 19u) << writes[2];
-  EXPECT_EQ(writes[3], std::string(11, ' '));
+  EXPECT_EQ(writes[3].size(), 19u) << writes[3];
+  EXPECT_EQ(writes[4], std::string(11, ' '));
 }
 
 TEST_F(Measuring, AProgressLineThatCannotBeWrittenIsGivenUpAndTheRunsGoOn) {

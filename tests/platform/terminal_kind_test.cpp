@@ -89,6 +89,25 @@ TEST(TerminalKind, EntriesReadFromTheSystemDatabase) {
   EXPECT_FALSE(look_up_terminfo(nullptr).has_value());
 }
 
+// The clearing sequences as the terminal is to get them: vt100's padding
+// left out, none for a terminal without them or without an entry.
+TEST(TerminalKind, ClearingSequencesFromTheSystemDatabase) {
+  if (!terminal_database_linked()) GTEST_SKIP() << "built without the terminal database";
+  const struct {
+    const char* term;
+    std::string line_end;
+    std::string screen_end;
+  } cases[] = {{"xterm-256color", "\033[K", "\033[J"}, {"screen", "\033[K", "\033[J"},
+               {"vt100", "\033[K", "\033[J"},          {"dumb", "", ""},
+               {"no-such-terminal-anywhere", "", ""},  {nullptr, "", ""}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.term == nullptr ? "unset" : c.term);
+    const ClearingSequences clearing = look_up_clearing(c.term);
+    EXPECT_EQ(clearing.line_end, c.line_end);
+    EXPECT_EQ(clearing.screen_end, c.screen_end);
+  }
+}
+
 TEST(TermShowsColour, ColourTerminalsByName) {
   const struct {
     std::string_view term;

@@ -141,6 +141,44 @@ TEST(Exporter, HtmlComparisonHoldsEveryResultsRatioVerdictAndRunsByProcess) {
   EXPECT_EQ(page.differences[0].values[0].first, "GNU") << "a string without its quotes";
   EXPECT_EQ(page.differences[0].values[1].first, "") << "null is not known";
   EXPECT_EQ(render(*exporter_for(Format::Html), &comparison), report::render_comparison_page(page));
+  EXPECT_EQ(page.group_word, "process");
+  // --jobs results are compared round by round, and the page says so.
+  for (SavedResult& result : results) result.jobs = 2;
+  const report::HtmlComparison rounds = html_comparison(compare_results(results));
+  EXPECT_EQ(rounds.group_word, "round");
+  EXPECT_NE(report::render_comparison_page(rounds).find("Runs by result and round"), std::string::npos);
+}
+
+// Each verdict in the page's words and the JSON report's, which are the same
+// words, and the gate said on the page.
+TEST(Exporter, HtmlComparisonSaysEachVerdictInTheJsonReportsWords) {
+  const std::vector<SavedResult> results = two_results();
+  const struct {
+    stats::RatioVerdict verdict;
+    bool beyond_gate;
+    std::string json;
+    std::string page;
+  } cases[] = {
+      {stats::RatioVerdict::faster, false, "faster", "faster"},
+      {stats::RatioVerdict::slower, true, "slower", "slower, beyond the gate"},
+      {stats::RatioVerdict::no_significant_difference, false, "no significant difference",
+       "no significant difference"},
+      {stats::RatioVerdict::too_few_processes, false, "too_few_processes", "too few processes"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.json);
+    Comparison comparison;
+    comparison.rows.push_back({&results[0], true, 1e-7, {}, false});
+    ComparedResult row{&results[1], false, 5e-8, {}, c.beyond_gate};
+    row.ratio.verdict = c.verdict;
+    row.ratio.ratio = 0.5;
+    comparison.rows.push_back(row);
+    EXPECT_EQ(verdict_name(comparison.rows[1]), c.json);
+    const report::HtmlComparison page = html_comparison(comparison);
+    ASSERT_EQ(page.results.size(), 2u);
+    EXPECT_EQ(page.results[0].verdict, "base");
+    EXPECT_EQ(page.results[1].verdict, c.page);
+  }
 }
 
 // The run rows of a text report: their numbers, in order.

@@ -227,6 +227,7 @@ void FakePlatform::erase_progress_line() {
   if (progress_width > 0) error_output += "\r" + std::string(progress_width, ' ') + "\r";
   progress_width = 0;
 }
+const ClearingSequences& FakePlatform::clearing_sequences() { return clearing; }
 int FakePlatform::terminal_columns(StandardStream stream) {
   return stream == StandardStream::Error ? stderr_width : stdout_width;
 }

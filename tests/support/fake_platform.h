@@ -55,6 +55,7 @@ class FakePlatform final : public FakeConsoleOf<Platform> {
   bool stderr_terminal = false;
   std::deque<FakeChild> child_script;  // the children to start, in order; none left: a failed start
   int stderr_width = 0;                // terminal_columns
+  ClearingSequences clearing;          // clearing_sequences
   int stdout_width = 0;
   bool utf8_locale = false;
   // What writes through write_stream come to; a failed or broken write
@@ -131,6 +132,7 @@ class FakePlatform final : public FakeConsoleOf<Platform> {
   StopRequest stop_request() override;
   void note_progress_width(std::size_t columns) override;
   void erase_progress_line() override;
+  const ClearingSequences& clearing_sequences() override;
   int terminal_columns(StandardStream stream) override;
   bool locale_is_utf8() override;
   std::optional<std::string> check_output_file(const std::string& path) override;

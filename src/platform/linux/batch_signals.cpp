@@ -19,9 +19,11 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 #include "platform/linux/linux_platform.h"
 #include "platform/linux/signal_handling.h"
+#include "platform/linux/terminal_kind.h"
 
 namespace ferrowick::platform {
 namespace {
@@ -29,6 +31,10 @@ namespace {
 std::atomic<int> first_stop_signal{0};
 std::atomic<std::size_t> progress_columns{0};
 static_assert(std::atomic<std::size_t>::is_always_lock_free);
+// The erase by the terminal's clearing sequences, for the handlers: written
+// once, then published by its length.
+std::array<char, 32> clear_below{};
+std::atomic<std::size_t> clear_below_length{0};
 
 constexpr std::array stop_signals = {SIGINT, SIGTERM, SIGHUP};
 
@@ -44,7 +50,8 @@ void write_error_direct(const char* bytes, std::size_t count) noexcept {
   }
 }
 
-// Back to column 1, blanks over the line, back to column 1.
+// Back to column 1, the rows from there down cleared (or blanks over the
+// line where the terminal has no way to clear), back to column 1.
 void erase_noted_line() noexcept {
   static constexpr std::array<char, 64> blanks = [] {
     std::array<char, 64> spaces{};
@@ -54,6 +61,10 @@ void erase_noted_line() noexcept {
   std::size_t left = progress_columns.exchange(0);
   if (left == 0) return;
   write_error_direct("\r", 1);
+  if (const std::size_t length = clear_below_length.load(); length > 0) {
+    write_error_direct(clear_below.data(), length);
+    left = 0;
+  }
   while (left > 0) {
     const std::size_t part = std::min(left, blanks.size());
     write_error_direct(blanks.data(), part);
@@ -138,6 +149,23 @@ int LinuxPlatform::stop_count() { return signals::session.continued.load(); }
 
 void LinuxPlatform::note_progress_width(std::size_t columns) { progress_columns.store(columns); }
 void LinuxPlatform::erase_progress_line() { erase_noted_line(); }
+
+const ClearingSequences& LinuxPlatform::clearing_sequences() {
+  static const ClearingSequences sequences = [] {
+    ClearingSequences found = look_up_clearing(std::getenv("TERM"));
+    // The handlers' erase, as ProgressLine erases: a blank, the screen
+    // cleared from there, the line from column 1.
+    if (!found.line_end.empty() && !found.screen_end.empty()) {
+      const std::string erase = " " + found.screen_end + "\r" + found.line_end;
+      if (erase.size() <= clear_below.size()) {  // no real terminal's is longer
+        std::copy(erase.begin(), erase.end(), clear_below.begin());
+        clear_below_length.store(erase.size());
+      }
+    }
+    return found;
+  }();
+  return sequences;
+}
 
 int LinuxPlatform::terminal_columns(StandardStream stream) {
   winsize size{};

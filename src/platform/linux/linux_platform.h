@@ -121,6 +121,7 @@ class LinuxPlatform final : public Platform {
   StopRequest stop_request() override;
   void note_progress_width(std::size_t columns) override;
   void erase_progress_line() override;
+  const ClearingSequences& clearing_sequences() override;
   int terminal_columns(StandardStream stream) override;
   bool locale_is_utf8() override;
   std::optional<std::string> check_output_file(const std::string& path) override;

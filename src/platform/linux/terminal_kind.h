@@ -4,7 +4,10 @@
 #pragma once
 
 #include <optional>
+#include <string>
 #include <string_view>
+
+#include "platform/batch_streams.h"
 
 namespace ferrowick::platform {
 
@@ -31,6 +34,12 @@ struct TerminalCapabilities {
 // The entry for term, or nothing when the database has none (or cannot be
 // read). Reads the database on every call: ask once and keep the answer.
 std::optional<TerminfoEntry> look_up_terminfo(const char* term);
+
+// What clears a terminal called term from the cursor to the end of its
+// line ("el") and of its screen ("ed"), padding left out; each empty when
+// the database has no such capability for it (or no entry, or this build
+// reads no database).
+ClearingSequences look_up_clearing(const char* term);
 
 // Whether this build reads the terminal database at all; without it every
 // terminal is judged by its name.

@@ -3,6 +3,8 @@
 #include <unistd.h>
 
 #include <cstdint>
+#include <string>
+#include <string_view>
 
 #include "platform/linux/terminal_kind.h"
 
@@ -18,6 +20,23 @@ namespace {
 bool has_string(const char* name) {
   const char* const value = ::tigetstr(name);
   return value != nullptr && reinterpret_cast<std::intptr_t>(value) != -1 && *value != '\0';
+}
+
+// A string capability, empty when absent. Padding ("$<5>") is a delay for
+// terminals of long ago, not bytes to send.
+std::string without_padding(const char* name) {
+  if (!has_string(name)) return {};
+  const std::string_view value = ::tigetstr(name);
+  std::string sequence;
+  for (std::size_t at = 0; at < value.size(); ++at) {
+    const std::size_t close = value.find('>', at);
+    if (value.compare(at, 2, "$<") == 0 && close != std::string_view::npos) {
+      at = close;
+    } else {
+      sequence += value[at];
+    }
+  }
+  return sequence;
 }
 
 }  // namespace
@@ -39,6 +58,15 @@ std::optional<TerminfoEntry> look_up_terminfo(const char* term) {
   // Nothing else reads the database: give its memory back.
   (void)::del_curterm(cur_term);
   return entry;
+}
+
+ClearingSequences look_up_clearing(const char* term) {
+  if (term == nullptr || *term == '\0') return {};
+  int found = 0;
+  if (::setupterm(term, STDERR_FILENO, &found) != 0 || found != 1) return {};
+  ClearingSequences clearing{without_padding("el"), without_padding("ed")};
+  (void)::del_curterm(cur_term);
+  return clearing;
 }
 
 }  // namespace ferrowick::platform

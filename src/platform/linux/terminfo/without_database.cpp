@@ -9,4 +9,6 @@ bool terminal_database_linked() { return false; }
 
 std::optional<TerminfoEntry> look_up_terminfo(const char*) { return std::nullopt; }
 
+ClearingSequences look_up_clearing(const char*) { return {}; }
+
 }  // namespace ferrowick::platform
