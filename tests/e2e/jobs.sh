@@ -176,7 +176,9 @@ nothing_left
 # they did, and the status says which signal asked.
 if [ "$jobs" -ge 2 ]; then
   start_and_wait_for_workers
-  sleep 1  # released: each worker then finishes the run it is in
+  # Released once it uses processor time: each worker then finishes the run
+  # it is in.
+  wait_until -t 60 into_runs "$victim" || fail "the workers never ran"
   kill -TERM "$parent"
   status=0
   wait "$parent" || status=$?
