@@ -73,9 +73,9 @@ bool has_string(const Database& library, const char* name) {
 
 // A string capability, empty when absent. Padding ("$<5>") is a delay for
 // terminals of long ago, not bytes to send.
-std::string without_padding(const char* name) {
-  if (!has_string(name)) return {};
-  const std::string_view value = ::tigetstr(name);
+std::string without_padding(const Database& library, const char* name) {
+  if (!has_string(library, name)) return {};
+  const std::string_view value = library.string_capability(name);
   std::string sequence;
   for (std::size_t at = 0; at < value.size(); ++at) {
     const std::size_t close = value.find('>', at);
@@ -113,10 +113,12 @@ std::optional<TerminfoEntry> look_up_terminfo(const char* term) {
 
 ClearingSequences look_up_clearing(const char* term) {
   if (term == nullptr || *term == '\0') return {};
+  const Database* const library = database();
+  if (library == nullptr) return {};
   int found = 0;
-  if (::setupterm(term, STDERR_FILENO, &found) != 0 || found != 1) return {};
-  ClearingSequences clearing{without_padding("el"), without_padding("ed")};
-  (void)::del_curterm(cur_term);
+  if (library->set_up(term, STDERR_FILENO, &found) != 0 || found != 1) return {};
+  ClearingSequences clearing{without_padding(*library, "el"), without_padding(*library, "ed")};
+  (void)library->release(library->set_current(nullptr));
   return clearing;
 }
 
