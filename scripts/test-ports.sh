@@ -8,6 +8,7 @@
 # -O3, alone (the cheapest build that still shows what the optimiser may
 # change), and gives the workload digest again. On 32-bit x86 the guard in
 # numeric/value.h must refuse a hand-made build without SSE2 arithmetic.
+# The tests and the instrument compile as unity builds (cmake/unity.cmake).
 # Ends with one line per target: compiler, whether it built, the checks
 # passed, the digest.
 # Usage: scripts/test-ports.sh [TARGET...]   (default: all, see below)
@@ -59,7 +60,7 @@ for target in "${targets[@]}"; do
   built=no passed=0 total=0 digest=-
   if cmake -G Ninja -S . -B "$dir" -DCMAKE_TOOLCHAIN_FILE="cmake/toolchains/$target.cmake" \
        -DCMAKE_BUILD_TYPE=Release -DCMAKE_CXX_FLAGS_RELEASE="-O2 -DNDEBUG" -DFERROWICK_WERROR=ON -DFERROWICK_TESTS=$tests -DFERROWICK_EVAL_TOOL=ON \
-       -DFERROWICK_TERMINFO="${terminfo[$target]:-ON}" > /dev/null &&
+       -DFERROWICK_UNITY=ON -DFERROWICK_TERMINFO="${terminfo[$target]:-ON}" > /dev/null &&
      cmake --build "$dir" -j "$jobs"; then
     built=yes
     digest=$(printf 'run_arithmetic_workload 60000\n' | "$run" "$dir/ferrowick-eval" | sha256sum | cut -c1-64)
