@@ -1,13 +1,14 @@
 # The secondary builds (sanitizers, the other compilers and levels, the other
-# processors) compile the tests and the instrument's modules as unity builds:
-# fewer, larger translation units, the same code. Never the benchmark's own
-# modules, whose translation units keep the timed statements apart, nor the
-# first build, which shows that each file includes what it uses.
-option(FERROWICK_UNITY "Unity builds of the tests and the instrument modules" OFF)
+# processors) compile the tests, the platform layer and the instrument's
+# modules as unity builds: fewer, larger translation units, the same code.
+# Never the benchmark's own modules, whose translation units keep the timed
+# statements apart, nor the first build, which shows that each file includes
+# what it uses.
+option(FERROWICK_UNITY "Unity builds of the tests, the platform and the instrument modules" OFF)
 if(NOT FERROWICK_UNITY)
   return()
 endif()
-set(unity_targets ferrowick_stats ferrowick_report ferrowick_measure ferrowick_cli ferrowick_test_support)
+set(unity_targets ferrowick_platform ferrowick_stats ferrowick_report ferrowick_measure ferrowick_cli ferrowick_test_support)
 foreach(module numeric memory console clock bench runtime platform stats report measure cli)
   list(APPEND unity_targets test_${module})
 endforeach()
@@ -20,6 +21,7 @@ endforeach()
 # file's of the same target: each compiled on its own.
 set(unity_alone
   src/cli/compare.cpp
+  src/platform/linux/system_tree.cpp
   src/report/measurement_report.cpp
   tests/measure/jobs_test.cpp
   tests/measure/measuring_test.cpp
