@@ -1,9 +1,10 @@
 #!/bin/sh
-# Builds the libFuzzer targets with clang and runs each for a bounded time
-# (FUZZ_SECONDS, default 60), as many at once as there are processors
-# (FUZZ_JOBS): each fuzzer is one process, so each still has a processor of
-# its own for its whole time. Any crash or mismatch fails the run; the input
-# that caused it is left in build-fuzz/findings/.
+# Builds the libFuzzer targets with clang and runs each for a bounded
+# processor time (FUZZ_SECONDS, default 60), all at once: each fuzzer is one
+# process, so with more fuzzers than processors (FUZZ_JOBS) they share them
+# and run longer by the same ratio (3 on 2 processors: 90 s each), leaving no
+# processor idle while the last one runs alone. Any crash or mismatch fails
+# the run; the input that caused it is left in build-fuzz/findings/.
 # FUZZ_BUILD=DIR: a clang++ build at -O2 made already (CI's clang-O2), given
 # the fuzz targets, so that the library is not compiled once more at the
 # same level; the logs, corpora and findings stay in build-fuzz/.
@@ -55,16 +56,14 @@ run_batch() {
   for name in "$@"; do report "$name" "$(cat "build-fuzz/$name.status")"; done
 }
 
-# The targets' names have no blanks: the batch is split on them.
-batch="" count=0
+# The targets' names have no blanks: the list is split on them.
+names="" count=0
 for target in "$build"/*_fuzz; do
-  batch="$batch $(basename "$target")" count=$((count + 1))
-  if [ "$count" -ge "$jobs" ]; then
-    # shellcheck disable=SC2086
-    run_batch $batch
-    batch="" count=0
-  fi
+  names="$names $(basename "$target")" count=$((count + 1))
 done
+if [ "$count" -gt "$jobs" ]; then
+  seconds=$(((seconds * count + jobs - 1) / jobs))
+fi
 # shellcheck disable=SC2086
-[ -z "$batch" ] || run_batch $batch
+run_batch $names
 exit $failed

@@ -8,6 +8,8 @@
 # -O3, alone (the cheapest build that still shows what the optimiser may
 # change), and gives the workload digest again. On 32-bit x86 the guard in
 # numeric/value.h must refuse a hand-made build without SSE2 arithmetic.
+# The tests, the platform layer and the instrument compile as unity builds
+# (cmake/unity.cmake).
 # Ends with one line per target: compiler, whether it built, the checks
 # passed, the digest.
 # Usage: scripts/test-ports.sh [TARGET...]   (default: all, see below)
@@ -59,7 +61,7 @@ for target in "${targets[@]}"; do
   built=no passed=0 total=0 digest=-
   if cmake -G Ninja -S . -B "$dir" -DCMAKE_TOOLCHAIN_FILE="cmake/toolchains/$target.cmake" \
        -DCMAKE_BUILD_TYPE=Release -DCMAKE_CXX_FLAGS_RELEASE="-O2 -DNDEBUG" -DFERROWICK_WERROR=ON -DFERROWICK_TESTS=$tests -DFERROWICK_EVAL_TOOL=ON \
-       -DFERROWICK_TERMINFO="${terminfo[$target]:-ON}" > /dev/null &&
+       -DFERROWICK_UNITY=ON -DFERROWICK_TERMINFO="${terminfo[$target]:-ON}" > /dev/null &&
      cmake --build "$dir" -j "$jobs"; then
     built=yes
     digest=$(printf 'run_arithmetic_workload 60000\n' | "$run" "$dir/ferrowick-eval" | sha256sum | cut -c1-64)
@@ -73,7 +75,7 @@ for target in "${targets[@]}"; do
     digest_o3=-
     if cmake -G Ninja -S . -B "$o3" -DCMAKE_TOOLCHAIN_FILE="cmake/toolchains/$target.cmake" \
          -DCMAKE_BUILD_TYPE=Release -DCMAKE_CXX_FLAGS_RELEASE="-O3 -DNDEBUG" -DFERROWICK_WERROR=ON -DFERROWICK_TESTS=OFF \
-         -DFERROWICK_EVAL_TOOL=ON -DFERROWICK_TERMINFO="${terminfo[$target]:-ON}" > /dev/null &&
+         -DFERROWICK_EVAL_TOOL=ON -DFERROWICK_UNITY=ON -DFERROWICK_TERMINFO="${terminfo[$target]:-ON}" > /dev/null &&
        cmake --build "$o3" -j "$jobs" --target ferrowick-eval; then
       digest_o3=$(printf 'run_arithmetic_workload 60000\n' | "$run" "$o3/ferrowick-eval" | sha256sum | cut -c1-64)
     fi

@@ -51,7 +51,8 @@ for pair in ${RULES_BUILT:-}; do built[${pair%%=*}]=${pair#*=}; done
 cache_value() { sed -n "s/^$2:[A-Z]*=//p" "$1/CMakeCache.txt"; }  # DIR NAME
 # same_settings NAME DIR: DIR's cache has the compiler and build type that
 # build NAME names, CMake's own flags for that type, warnings as errors and
-# nothing else that changes the code (the ci preset names g++ as c++).
+# nothing else that changes the code (the ci preset names g++ as c++), and
+# no unity build.
 same_settings() {
   local name=$1 dir=$2 compiler type flags
   compiler=$(grep -Eo -- '-DCMAKE_CXX_COMPILER=[^ ]+' <<< "${builds[$name]}" | cut -d= -f2)
@@ -65,6 +66,7 @@ same_settings() {
     [ -z "$(cache_value "$dir" CMAKE_CXX_FLAGS)" ] &&
     [ "$(cache_value "$dir" "CMAKE_CXX_FLAGS_${type^^}")" = "$flags" ] &&
     [ "$(cache_value "$dir" FERROWICK_SANITIZE)" = OFF ] &&
+    [ "$(cache_value "$dir" FERROWICK_UNITY)" != ON ] &&
     [ "$(cache_value "$dir" CMAKE_INTERPROCEDURAL_OPTIMIZATION)" != ON ]; then
     return 0
   fi

@@ -37,13 +37,15 @@ RUN
   PID=$(cat "$WORK/pid")
 }
 
-until_shown() {  # until_shown TEXT: polls fast, so a signal can land inside the short timed run
-  local i
-  for ((i = 0; i < 3000; i++)); do
-    tmux -L "$SOCK" capture-pane -p 2>/dev/null | grep -qF -- "$1" && return 0
+# until_shown TEXT: polls fast, so a signal can land inside the short timed
+# run, until a deadline in seconds long enough for a loaded machine under the
+# sanitizers, where the text can take dozens of slow runs to appear.
+until_shown() {
+  local deadline=$((SECONDS + ${SHOWN_WITHIN:-150}))
+  until tmux -L "$SOCK" capture-pane -p 2>/dev/null | grep -qF -- "$1"; do
+    [ "$SECONDS" -lt "$deadline" ] || return 1
     sleep 0.01
   done
-  return 1
 }
 until_file() { local i; for ((i = 0; i < 1000; i++)); do [ -f "$1" ] && return 0; sleep 0.01; done; return 1; }
 gone() {  # gone: the program has ended (a zombie has, too)
