@@ -1,6 +1,7 @@
 #!/bin/sh
 # Writes CHANGELOG.md as a Debian changelog on standard output. Each
-# "## VERSION - YYYY-MM-DD" heading opens an entry, a "- " item becomes
+# "## VERSION - YYYY-MM-DD" heading (or "YYYY-MM-DD HH:MM", UTC, where one
+# day has two versions) opens an entry, a "- " item becomes
 # "  * ", and an item's continuation lines ("  ...") stay under its text.
 # Usage: debian-changelog.sh CHANGELOG.md PACKAGE "NAME <ADDRESS>"
 set -eu
