@@ -75,7 +75,7 @@ void ProgressLine::erase() {
 void ProgressLine::put(std::string_view text) {
   std::string line = "\r";
   if (clearing_ && text.empty()) {
-    line += ' ' + clearing_->screen_end + '\r' + clearing_->line_end;
+    line += clearing_->erase();
   } else if (clearing_) {
     line += std::string(text) + clearing_->screen_end + '\r';
   } else {

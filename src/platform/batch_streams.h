@@ -44,6 +44,16 @@ constexpr int status_after(StopRequest request) {
 struct ClearingSequences {
   std::string line_end;    // from the cursor to the end of its line
   std::string screen_end;  // from the cursor to the end of the screen
+
+  // The progress line's erase, from column 1: a blank, the screen cleared
+  // from there, and the line cleared from column 1.
+  std::string erase() const {
+    std::string bytes = " ";
+    bytes += screen_end;
+    bytes += '\r';
+    bytes += line_end;
+    return bytes;
+  }
 };
 
 class BatchStreams {

@@ -153,10 +153,9 @@ void LinuxPlatform::erase_progress_line() { erase_noted_line(); }
 const ClearingSequences& LinuxPlatform::clearing_sequences() {
   static const ClearingSequences sequences = [] {
     ClearingSequences found = look_up_clearing(std::getenv("TERM"));
-    // The handlers' erase, as ProgressLine erases: a blank, the screen
-    // cleared from there, the line from column 1.
+    // The handlers' erase, the same bytes as ProgressLine's.
     if (!found.line_end.empty() && !found.screen_end.empty()) {
-      const std::string erase = " " + found.screen_end + "\r" + found.line_end;
+      const std::string erase = found.erase();
       if (erase.size() <= clear_below.size()) {  // no real terminal's is longer
         std::copy(erase.begin(), erase.end(), clear_below.begin());
         clear_below_length.store(erase.size());
