@@ -1,25 +1,28 @@
 #!/usr/bin/env python3
 """What a change since the main line can affect.
 
-Usage: change_scope.py BUILD_DIR BASE      the units clang-tidy must read
-       change_scope.py --any BASE REGEX    "changed" if a changed file matches
-
+Usage: change_scope.py BUILD_DIR BASE            the units clang-tidy must read
+       change_scope.py --any BASE REGEX [BUILD]  "changed" if the change can
+                                                 affect the files REGEX matches
 
 BASE is a commit whose checks passed (its merge base with HEAD is taken). A
-translation unit's findings depend only on its source, the files it includes,
-its compile command and the checks, so one whose source and included files
-(as the build's dependency log lists them) and command are all unchanged since
-then gives the findings it gave there. Prints a regular expression matching
-the sources to check, "ALL" when the checks may have changed (or BASE cannot
-be found), or nothing when no unit depends on a changed file. With --any,
-prints "changed" when a file changed since BASE matches REGEX (or BASE cannot
-be found), else nothing.
+translation unit's findings and code depend only on its source, the files it
+includes, its compile command (and for findings, the checks), so a unit whose
+source and included files (as the build's dependency log lists them) and
+command are all unchanged since then gives what it gave there.
+
+The first form prints a regular expression matching the sources to check,
+"ALL" when the checks may have changed (or BASE cannot be found), or nothing
+when no unit is affected. With --any it prints "changed" when a file changed
+since BASE matches REGEX, or a change to the build gives a unit whose source
+matches REGEX another command or generated header (any change to the build
+counts without BUILD), or BASE cannot be found; else nothing.
 
 When the build's own files changed, the base is configured in a scratch
-directory with the same preset (TIDY_PRESET; without one every unit is
-checked) and each unit's command is compared with the one it had there; a
-file the configuration writes into the build tree counts as changed unless
-the base's configuration wrote it the same.
+directory with the preset BUILD_DIR was configured with (SCOPE_PRESET;
+without one every unit counts as changed) and each unit's command is
+compared with the one it had there; a file of the build tree that a unit
+includes counts as changed unless the base's configuration wrote it the same.
 """
 import filecmp
 import json
@@ -32,7 +35,7 @@ import tempfile
 
 # A change to any of these can change every unit's findings.
 EVERYTHING = re.compile(r"^(\.clang-tidy|scripts/(tidy\.sh|change_scope\.py))$")
-# A change to these can change units' commands and generated headers.
+# A change to these can change units' commands and generated headers
 # (templates the configuration fills in included).
 BUILD_FILES = re.compile(r"^(CMakeLists\.txt|CMakePresets\.json|cmake/.*|.*/CMakeLists\.txt|.*\.in)$")
 
@@ -120,38 +123,55 @@ def rebuilt_units(build, root, start, preset, used):
         return differ, written
 
 
+def affected(build, base, changed):
+    """Sources (relative to the top) of the units the change can affect, or
+    None when every unit counts."""
+    root = git("rev-parse", "--show-toplevel")
+    deps = dependencies(build)
+    rebuilt, written = set(), set()
+    if any(BUILD_FILES.match(path) for path in changed):
+        preset = os.environ.get("SCOPE_PRESET")
+        used = set().union(*deps.values())
+        found = rebuilt_units(build, root, git("merge-base", base, "HEAD"), preset, used) if preset else None
+        if found is None:
+            return None
+        rebuilt, written = found
+    changed = {os.path.realpath(os.path.join(root, path)) for path in changed} | written
+    chosen = set()
+    for source, (_, obj) in commands(build, root).items():
+        used = deps.get(obj) if obj else None
+        # A unit the log does not know (never built) counts as changed.
+        if used is None or os.path.realpath(os.path.join(root, source)) in changed or used & changed or source in rebuilt:
+            chosen.add(source)
+    return chosen
+
+
 def main():
     if sys.argv[1] == "--any":
-        changed = changed_files(sys.argv[2])
-        if changed is None or any(re.search(sys.argv[3], path) for path in changed):
+        base, pattern = sys.argv[2], re.compile(sys.argv[3])
+        changed = changed_files(base)
+        if changed is None or any(pattern.search(path) for path in changed if not BUILD_FILES.match(path)):
+            print("changed")
+            return
+        if not any(BUILD_FILES.match(path) for path in changed):
+            return
+        units = affected(sys.argv[4], base, changed) if len(sys.argv) > 4 else None
+        if units is None or any(pattern.search(source) for source in units):
             print("changed")
         return
     build, base = sys.argv[1], sys.argv[2]
-    root = git("rev-parse", "--show-toplevel")
     changed = changed_files(base)
     if changed is None or any(EVERYTHING.match(path) for path in changed):
         print("ALL")
         return
-    deps = dependencies(build)
-    rebuilt, written = set(), set()
-    if any(BUILD_FILES.match(path) for path in changed):
-        preset = os.environ.get("TIDY_PRESET")
-        used = set().union(*deps.values())
-        found = rebuilt_units(build, root, git("merge-base", base, "HEAD"), preset, used) if preset else None
-        if found is None:
-            print("ALL")
-            return
-        rebuilt, written = found
-    changed = {os.path.realpath(os.path.join(root, path)) for path in changed} | written
-    chosen = []
-    for source, (_, obj) in commands(build, root).items():
-        used = deps.get(obj) if obj else None
-        path = os.path.realpath(os.path.join(root, source))
-        # A unit the log does not know (never built) is checked.
-        if used is None or path in changed or used & changed or source in rebuilt:
-            chosen.append(path)
-    if chosen:
-        print("^(" + "|".join(re.escape(path) for path in sorted(set(chosen))) + ")$")
+    units = affected(build, base, changed)
+    if units is None:
+        print("ALL")
+        return
+    if units:
+        root = git("rev-parse", "--show-toplevel")
+        paths = sorted(os.path.realpath(os.path.join(root, source)) for source in units)
+        print("^(" + "|".join(re.escape(path) for path in paths) + ")$")
 
 
 if __name__ == "__main__":

@@ -5,7 +5,7 @@
 # TIDY_SINCE=REF: only the translation units whose source, included files or
 # compile command changed since the work left REF (scripts/change_scope.py
 # says which; all of them when the checks changed or REF is unknown).
-# TIDY_PRESET=NAME: the preset BUILD_DIR was configured with, so that a
+# SCOPE_PRESET=NAME: the preset BUILD_DIR was configured with, so that a
 # change to the build is judged by the commands it gives each unit (without
 # it, such a change checks every unit).
 set -eu

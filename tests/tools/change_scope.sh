@@ -1,6 +1,7 @@
 # scripts/change_scope.py on a small CMake project of its own: after each
 # change to the base, it names exactly the translation units whose source,
-# included files or compile command changed, and "ALL" when it cannot judge.
+# included files or compile command changed, and "ALL" when it cannot judge;
+# with --any, whether the change can affect the files a pattern names.
 set -euo pipefail
 source_dir=$(cd "$(dirname "$0")/../.." && pwd)
 work=$(mktemp -d "${TMPDIR:-/tmp}/ferrowick-scope.XXXXXX")
@@ -33,22 +34,24 @@ echo build/ > .gitignore
 git init -q . && git add -A && git -c user.name=t -c user.email=t@t commit -qm base
 base=$(git rev-parse HEAD)
 
-# scope CHANGE PRESET: the units chosen after CHANGE (a shell command) with
-# TIDY_PRESET=PRESET, as sorted file names, or ALL; the change is undone after.
+# scope CHANGE PRESET [ARGS]: the units chosen after CHANGE (a shell command)
+# with SCOPE_PRESET=PRESET, as sorted file names, or ALL, or what ARGS (in
+# place of "build BASE") print; the change is undone after.
 scope() {
   eval "$1"
   cmake --preset ci > /dev/null && cmake --build build > /dev/null
-  local out
-  out=$(TIDY_PRESET=$2 python3 scripts/change_scope.py build "$base")
+  local out args=(build "$base")
+  [ $# -gt 2 ] && args=("${@:3}")
+  out=$(SCOPE_PRESET=$2 python3 scripts/change_scope.py "${args[@]}")
   git checkout -q -- . && git clean -qfd -e build
   if [ "$out" = ALL ]; then echo ALL; return; fi
   out=${out#^(}
   echo "${out%)\$}" | tr '|' '\n' | sed 's/\\//g; s|.*/||' | sort | tr '\n' ' ' | sed 's/ $//'
 }
 
-check() {  # check NAME EXPECTED CHANGE [PRESET]
+check() {  # check NAME EXPECTED CHANGE [PRESET [ARGS]]
   local got
-  got=$(scope "$3" "${4-ci}")
+  got=$(scope "$3" "${4-ci}" "${@:5}")
   if [ "$got" = "$2" ]; then
     printf 'ok    %-52s %s\n' "$1" "${got:-(none)}"
   else
@@ -67,5 +70,11 @@ check "a new unit" "c.cpp" "echo 'int c() { return 3; }' > c.cpp; echo 'add_libr
 check "the checks" "ALL" "echo 'WarningsAsErrors: \"*\"' >> .clang-tidy"
 check "the build changed and no preset is named" "ALL" "echo '# a note' >> CMakeLists.txt" ""
 check "a base that does not configure with the preset" "ALL" "echo '# a note' >> CMakeLists.txt" "missing"
+
+definition="echo 'target_compile_definitions(b PRIVATE EXTRA=1)' >> CMakeLists.txt"
+check "any: b's command changed, asked about b" "changed" "$definition" ci --any "$base" '^b\.' build
+check "any: b's command changed, asked about a" "" "$definition" ci --any "$base" '^a\.' build
+check "any: a file it names" "changed" "echo '#define C 2' >> b.h" ci --any "$base" '^b\.h$'
+check "any: the build changed, no build tree to judge by" "changed" "$definition" ci --any "$base" '^a\.'
 
 [ "$failures" = 0 ] || { echo "FAIL: $failures cases" >&2; exit 1; }
