@@ -46,11 +46,12 @@ test: build
 # The Single functions' fast paths against their checked forms on every
 # argument pattern of their ranges (the default test runs every 97th). With
 # FULL_SCAN_SINCE=REF, only when a file the scan depends on (the numeric
-# code, its tests, the build) changed since the work left REF: the scan of
-# unchanged code gives what it gave there.
-FULL_SCAN_FILES = ^(src/(numeric|error)/|tests/(numeric|support)/|CMakeLists\.txt$$|CMakePresets\.json$$|cmake/|Makefile$$)
+# code, its tests, this file) changed since the work left REF, or a change to
+# the build gave one of their units another command or generated header: the
+# scan of unchanged code gives what it gave there.
+FULL_SCAN_FILES = ^(src/(numeric|error)/|tests/(numeric|support)/|Makefile$$)
 test-full-scan: build
-	@if [ -n "$(FULL_SCAN_SINCE)" ] && [ -z "$$(python3 scripts/change_scope.py --any '$(FULL_SCAN_SINCE)' '$(FULL_SCAN_FILES)')" ]; then \
+	@if [ -n "$(FULL_SCAN_SINCE)" ] && [ -z "$$(SCOPE_PRESET=$(PRESET) python3 scripts/change_scope.py --any '$(FULL_SCAN_SINCE)' '$(FULL_SCAN_FILES)' $(BUILD_DIR))" ]; then \
 	  echo "test-full-scan: nothing it depends on changed since $(FULL_SCAN_SINCE)"; \
 	else \
 	  echo "FERROWICK_FULL_SCAN=1 ./$(BUILD_DIR)/test_numeric --gtest_filter='*FastPath.GivesTheCheckedBitsForEveryArgument*'"; \

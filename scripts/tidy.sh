@@ -2,9 +2,12 @@
 # Runs clang-tidy (.clang-tidy at the top) over every project source in a
 # build tree's compilation database. Findings are printed; the exit status is
 # 1 if there are any. Usage: scripts/tidy.sh [BUILD_DIR] [clang-tidy options]
-# TIDY_SINCE=REF: only the translation units whose source or included files
-# changed since the work left REF (scripts/change_scope.py says which; all of
-# them when the checks or the build changed, or REF is unknown).
+# TIDY_SINCE=REF: only the translation units whose source, included files or
+# compile command changed since the work left REF (scripts/change_scope.py
+# says which; all of them when the checks changed or REF is unknown).
+# SCOPE_PRESET=NAME: the preset BUILD_DIR was configured with, so that a
+# change to the build is judged by the commands it gives each unit (without
+# it, such a change checks every unit).
 set -eu
 cd "$(dirname "$0")/.."
 build=${1:-build}
