@@ -118,10 +118,11 @@ format-check: deps
 	sh scripts/format.sh --check
 
 # clang-tidy over the build's compilation database; with TIDY_SINCE=REF over
-# the translation units that read a file changed since REF.
+# the translation units that read a file changed since REF or whose compile
+# command changed (judged with REF configured by the same preset).
 tidy: deps
 	cmake --preset $(PRESET)
-	TIDY_SINCE="$(TIDY_SINCE)" sh scripts/tidy.sh $(BUILD_DIR)
+	TIDY_SINCE="$(TIDY_SINCE)" SCOPE_PRESET="$(PRESET)" sh scripts/tidy.sh $(BUILD_DIR)
 
 clean:
 	rm -rf build-ports build-fuzz build build-release build-sanitize build-bench build-gcc-O0 build-gcc-O2 build-clang-O0 build-clang-O2 build-rules-* build-whole-*
