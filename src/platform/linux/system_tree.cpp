@@ -249,11 +249,15 @@ void read_process_facts(const std::string& root, std::string_view preload_variab
 void read_frequency_facts(const std::string& root, SystemFacts& facts) {
   // The frequency of the first CPU the process may use, or of CPU 0.
   const int cpu = facts.allowed_cpus ? cpu_list_first(*facts.allowed_cpus).value_or(0) : 0;
+  // Without a frequency driver (virtual machines) the folder is missing, and
+  // one look at it tells for its four files.
   const std::string frequency = cpu_path("cpu" + std::to_string(cpu) + "/cpufreq/");
-  facts.governor = read_value(root, frequency + "scaling_governor");
-  facts.frequency_min_khz = read_number<std::int64_t>(root, frequency + "scaling_min_freq");
-  facts.frequency_max_khz = read_number<std::int64_t>(root, frequency + "scaling_max_freq");
-  facts.frequency_current_khz = read_number<std::int64_t>(root, frequency + "scaling_cur_freq");
+  if (::access((root + frequency).c_str(), F_OK) == 0) {
+    facts.governor = read_value(root, frequency + "scaling_governor");
+    facts.frequency_min_khz = read_number<std::int64_t>(root, frequency + "scaling_min_freq");
+    facts.frequency_max_khz = read_number<std::int64_t>(root, frequency + "scaling_max_freq");
+    facts.frequency_current_khz = read_number<std::int64_t>(root, frequency + "scaling_cur_freq");
+  }
   // acpi-cpufreq and amd-pstate say whether boost is allowed; intel_pstate
   // says the opposite.
   facts.boost = read_flag(root, cpu_path("cpufreq/boost"));
