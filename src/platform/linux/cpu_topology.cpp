@@ -69,12 +69,13 @@ std::vector<int> parse_cpu_list(const std::string& text) {
 namespace {
 
 // Whether the entry is a folder, following a link as the kernel's tree may
-// have them.
-bool is_folder(const std::string& folder, const dirent& entry) {
+// have them. The 64-bit forms: on a 32-bit system the others fail on a
+// file system whose inode numbers do not fit 32 bits.
+bool is_folder(const std::string& folder, const dirent64& entry) {
   if (entry.d_type == DT_DIR) return true;
   if (entry.d_type != DT_UNKNOWN && entry.d_type != DT_LNK) return false;
-  struct stat found {};
-  return ::stat((folder + "/" + entry.d_name).c_str(), &found) == 0 && S_ISDIR(found.st_mode);
+  struct stat64 found {};
+  return ::stat64((folder + "/" + entry.d_name).c_str(), &found) == 0 && S_ISDIR(found.st_mode);
 }
 
 }  // namespace
@@ -83,7 +84,7 @@ CpuTopology read_cpu_topology(const std::string& root) {
   CpuTopology topology;
   DIR* const folder = ::opendir(root.c_str());
   if (folder == nullptr) return topology;
-  while (const dirent* entry = ::readdir(folder)) {
+  while (const dirent64* entry = ::readdir64(folder)) {
     const auto cpu = thread_number(entry->d_name);
     if (cpu && is_folder(root, *entry)) topology.threads.push_back(CpuThread{*cpu});
   }
