@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "clock/clock.h"
+#include "platform/linux/signal_handling.h"
 #include "platform/linux/sys_io.h"
 
 namespace ferrowick::platform {
@@ -233,6 +234,49 @@ TEST(LinuxPlatformDeathTest, ASentSigfpeEndsTheProcessByThatSignal) {
         testing::KilledBySignal(SIGFPE), "")
         << sender.how;
   }
+}
+
+volatile sig_atomic_t swapped_in_calls = 0;
+extern "C" void count_swapped_in(int) { swapped_in_calls = swapped_in_calls + 1; }
+
+// An action swapped in with one call takes the signal where the action found
+// may go, and the found one stays where it must; either way a signal sent
+// meanwhile waits for the outcome, and none is left held.
+TEST(ActionSwap, TheFoundActionStaysWhereItMustAndASignalMeanwhileMeetsTheOutcome) {
+  const struct {
+    void (*found)(int);
+    bool installed;
+    int calls;  // of the new handler, for the one signal sent while swapping
+  } cases[] = {{SIG_DFL, true, 1}, {SIG_IGN, false, 0}};
+  struct sigaction saved {};
+  ASSERT_EQ(::sigaction(SIGUSR2, nullptr, &saved), 0);
+  for (const auto& row : cases) {
+    (void)std::signal(SIGUSR2, row.found);
+    swapped_in_calls = 0;
+    sigset_t held;
+    sigemptyset(&held);
+    sigaddset(&held, SIGUSR2);
+    struct sigaction action {};
+    action.sa_handler = count_swapped_in;
+    sigemptyset(&action.sa_mask);
+    bool installed = false;
+    {
+      signals::ActionSwap swap(held);
+      installed = swap.install(SIGUSR2, action,
+                               [](const struct sigaction& found) { return found.sa_handler == SIG_IGN; });
+      (void)std::raise(SIGUSR2);
+      EXPECT_EQ(swapped_in_calls, 0) << "held while swapping";
+    }
+    struct sigaction now {};
+    ASSERT_EQ(::sigaction(SIGUSR2, nullptr, &now), 0);
+    sigset_t blocked;
+    ASSERT_EQ(::sigprocmask(SIG_BLOCK, nullptr, &blocked), 0);
+    EXPECT_EQ(installed, row.installed) << row.calls;
+    EXPECT_EQ(now.sa_handler, row.installed ? count_swapped_in : row.found);
+    EXPECT_EQ(swapped_in_calls, row.calls);
+    EXPECT_EQ(sigismember(&blocked, SIGUSR2), 0) << "the mask found is back";
+  }
+  (void)::sigaction(SIGUSR2, &saved, nullptr);
 }
 
 // A descriptor scripted through the seam: each step is what the descriptor

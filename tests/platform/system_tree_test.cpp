@@ -10,6 +10,7 @@
 #include <optional>
 #include <random>
 #include <string>
+#include <string_view>
 
 namespace ferrowick::platform {
 namespace {
@@ -115,11 +116,24 @@ TEST(SystemTree, TheKernelsOwnWordsWinAndToolsAreSeen) {
   EXPECT_EQ(facts.under_tool, "a tracer (process 812)");
   EXPECT_EQ(facts.load_average, std::nullopt);
 
+  // The maps tell a preloaded tool only where something can be preloaded:
+  // by the variable, or by the loader's own list.
   files["proc/self/maps"] =
       "4000000-4001000 r-xp 00000000 08:01 1 /usr/libexec/valgrind/vgpreload_memcheck-amd64-linux.so\n";
-  const FakeTree under_valgrind(files);
-  facts = read_system_tree(under_valgrind.root());
-  EXPECT_EQ(facts.under_tool, "valgrind");
+  struct Preload {
+    std::string_view variable;
+    bool listed;
+    std::optional<std::string> tool;
+  };
+  for (const auto& [variable, listed, tool] :
+       {Preload{"/usr/libexec/valgrind/vgpreload_core-amd64-linux.so", false, "valgrind"},
+        Preload{"", true, "valgrind"}, Preload{"", false, "a tracer (process 812)"}}) {
+    std::map<std::string, std::string> preloading = files;
+    if (listed) preloading["etc/ld.so.preload"] = "/usr/lib/libpreloaded.so\n";
+    const FakeTree under_valgrind(preloading);
+    EXPECT_EQ(read_system_tree(under_valgrind.root(), variable).under_tool, tool)
+        << "LD_PRELOAD '" << variable << "', ld.so.preload " << listed;
+  }
 
   files.erase("proc/self/maps");
   files["proc/self/status"] = "Name:\tqemu-aarch64\nTracerPid:\t0\n";

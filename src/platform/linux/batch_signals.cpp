@@ -103,31 +103,35 @@ extern "C" void on_immediate_end(int sig) {
   end_by(sig);
 }
 
+bool ignored(const struct sigaction& found) {
+  return (found.sa_flags & SA_SIGINFO) == 0 && found.sa_handler == SIG_IGN;
+}
+
 // Replaces what is installed unless the parent made the signal ignored.
-void install_unless_ignored(int sig, void (*handler)(int)) {
-  struct sigaction found {};
-  if (::sigaction(sig, nullptr, &found) != 0) return;
-  if ((found.sa_flags & SA_SIGINFO) == 0 && found.sa_handler == SIG_IGN) return;
+void install_unless_ignored(signals::ActionSwap& swap, int sig, void (*handler)(int)) {
   struct sigaction action {};
   action.sa_handler = handler;
   sigemptyset(&action.sa_mask);
   for (const int stop : stop_signals) sigaddset(&action.sa_mask, stop);
   sigaddset(&action.sa_mask, SIGQUIT);
   action.sa_flags = SA_RESTART;  // a write in progress goes on
-  (void)::sigaction(sig, &action, nullptr);
+  (void)swap.install(sig, action, ignored);
 }
 
 }  // namespace
 
 void LinuxPlatform::catch_stop_requests() {
-  for (const int sig : stop_signals) install_unless_ignored(sig, on_stop_request);
-  install_unless_ignored(SIGQUIT, on_immediate_end);
-  // A child of --processes starts with them held (ChildSpec), so that a
-  // request sent before the handlers were in place waits for them.
   sigset_t held;
   sigemptyset(&held);
   for (const int sig : stop_signals) sigaddset(&held, sig);
-  (void)::sigprocmask(SIG_UNBLOCK, &held, nullptr);
+  sigaddset(&held, SIGQUIT);
+  signals::ActionSwap swap(held);
+  for (const int sig : stop_signals) install_unless_ignored(swap, sig, on_stop_request);
+  install_unless_ignored(swap, SIGQUIT, on_immediate_end);
+  // A child of --processes starts with them held (ChildSpec), so that a
+  // request sent before the handlers were in place waits for them: they
+  // are released with the handlers in place.
+  for (const int sig : stop_signals) sigdelset(&swap.mask_after(), sig);
 }
 
 StopRequest LinuxPlatform::stop_request() {

@@ -1,21 +1,28 @@
+// Read with the system calls alone, through the reader of the system facts:
+// file streams and std::filesystem would link the C++ locale machinery into
+// the program, whose relocated tables every start would pay for.
 #include "platform/cpu_topology.h"
+
+#include <dirent.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <charconv>
-#include <filesystem>
-#include <fstream>
 #include <optional>
 #include <string_view>
-#include <system_error>
+
+#include "platform/linux/system_tree.h"
 
 namespace ferrowick::platform {
 namespace {
 
-std::optional<std::string> first_line(const std::filesystem::path& path) {
-  std::ifstream file(path);
-  std::string line;
-  if (!file || !std::getline(file, line)) return std::nullopt;
-  return line;
+// The first line of a file without its line end; nothing for a missing or
+// empty file.
+std::optional<std::string> first_line(const std::string& path) {
+  std::optional<std::string> text = read_file_text(path);
+  if (!text || text->empty()) return std::nullopt;
+  text->resize(std::min(text->size(), text->find('\n')));
+  return text;
 }
 
 std::optional<int> whole_number(std::string_view text) {
@@ -25,7 +32,7 @@ std::optional<int> whole_number(std::string_view text) {
   return value;
 }
 
-std::optional<int> number_in(const std::filesystem::path& path) {
+std::optional<int> number_in(const std::string& path) {
   const auto line = first_line(path);
   return line ? whole_number(*line) : std::nullopt;
 }
@@ -59,34 +66,46 @@ std::vector<int> parse_cpu_list(const std::string& text) {
   return cpus;
 }
 
+namespace {
+
+// Whether the entry is a folder, following a link as the kernel's tree may
+// have them. The 64-bit forms: on a 32-bit system the others fail on a
+// file system whose inode numbers do not fit 32 bits.
+bool is_folder(const std::string& folder, const dirent64& entry) {
+  if (entry.d_type == DT_DIR) return true;
+  if (entry.d_type != DT_UNKNOWN && entry.d_type != DT_LNK) return false;
+  struct stat64 found {};
+  return ::stat64((folder + "/" + entry.d_name).c_str(), &found) == 0 && S_ISDIR(found.st_mode);
+}
+
+}  // namespace
+
 CpuTopology read_cpu_topology(const std::string& root) {
-  namespace fs = std::filesystem;
   CpuTopology topology;
-  std::error_code error;
-  fs::directory_iterator entries(root, error);
-  if (error) return topology;
-  for (const fs::directory_entry& entry : entries) {
-    const auto cpu = thread_number(entry.path().filename().string());
-    if (cpu && entry.is_directory(error)) topology.threads.push_back(CpuThread{*cpu});
+  DIR* const folder = ::opendir(root.c_str());
+  if (folder == nullptr) return topology;
+  while (const dirent64* entry = ::readdir64(folder)) {
+    const auto cpu = thread_number(entry->d_name);
+    if (cpu && is_folder(root, *entry)) topology.threads.push_back(CpuThread{*cpu});
   }
+  (void)::closedir(folder);
   std::sort(topology.threads.begin(), topology.threads.end(),
             [](const CpuThread& a, const CpuThread& b) { return a.cpu < b.cpu; });
 
-  const fs::path base(root);
-  const auto online_list = first_line(base / "online");
+  const auto online_list = first_line(root + "/online");
   const std::vector<int> online = online_list ? parse_cpu_list(*online_list) : std::vector<int>{};
   for (CpuThread& thread : topology.threads) {
-    const fs::path folder = base / ("cpu" + std::to_string(thread.cpu));
+    const std::string cpu_folder = root + "/cpu" + std::to_string(thread.cpu);
     if (online_list) {
       thread.online = std::binary_search(online.begin(), online.end(), thread.cpu);
     } else {
       // The boot CPU often has no "online" file: it cannot be taken offline.
-      const auto flag = number_in(folder / "online");
+      const auto flag = number_in(cpu_folder + "/online");
       thread.online = !flag || *flag != 0;
     }
     if (!thread.online) continue;
-    thread.package = number_in(folder / "topology" / "physical_package_id").value_or(-1);
-    thread.core = number_in(folder / "topology" / "core_id").value_or(-1);
+    thread.package = number_in(cpu_folder + "/topology/physical_package_id").value_or(-1);
+    thread.core = number_in(cpu_folder + "/topology/core_id").value_or(-1);
   }
   return topology;
 }

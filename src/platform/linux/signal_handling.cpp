@@ -213,20 +213,30 @@ void on_terminate() {
   std::abort();
 }
 
+bool not_default(const struct sigaction& found) {
+  return (found.sa_flags & SA_SIGINFO) != 0 || found.sa_handler != SIG_DFL;
+}
+
 // Installs handler for sig only over the default action: a signal the
 // parent ignores stays ignored.
-void install_over_default(int sig, void (*handler)(int), int flags) {
-  struct sigaction found {};
-  if (::sigaction(sig, nullptr, &found) != 0) return;
-  if ((found.sa_flags & SA_SIGINFO) != 0 || found.sa_handler != SIG_DFL) return;
+void install_over_default(ActionSwap& swap, int sig, void (*handler)(int), int flags) {
   struct sigaction action = disposition(handler, flags);
   // A second ending signal waits until the first has ended the process.
   for (const int ending : ending_signals) sigaddset(&action.sa_mask, ending);
   sigaddset(&action.sa_mask, SIGTSTP);
-  (void)::sigaction(sig, &action, nullptr);
+  (void)swap.install(sig, action, not_default);
 }
 
 }  // namespace
+
+bool ActionSwap::install(int sig, const struct sigaction& action,
+                         bool (*keep)(const struct sigaction&)) noexcept {
+  struct sigaction found {};
+  if (::sigaction(sig, &action, &found) != 0) return false;
+  if (!keep(found)) return true;
+  (void)::sigaction(sig, &found, nullptr);
+  return false;
+}
 
 void install_handlers() {
   // A reader that has gone away is not the program's error.
@@ -247,10 +257,15 @@ void install_handlers() {
     stack.ss_size = sizeof alternate_stack;
     (void)::sigaltstack(&stack, nullptr);
   }
-  for (const int sig : ending_signals) install_over_default(sig, on_ending_signal, SA_ONSTACK);
-  install_over_default(SIGTSTP, on_stop_signal, SA_RESTART);
-  install_over_default(SIGCONT, on_continue_signal, SA_RESTART);
-  install_over_default(SIGWINCH, on_resize_signal, SA_RESTART);
+  sigset_t held;
+  sigemptyset(&held);
+  for (const int sig : ending_signals) sigaddset(&held, sig);
+  for (const int sig : {SIGTSTP, SIGCONT, SIGWINCH}) sigaddset(&held, sig);
+  ActionSwap swap(held);
+  for (const int sig : ending_signals) install_over_default(swap, sig, on_ending_signal, SA_ONSTACK);
+  install_over_default(swap, SIGTSTP, on_stop_signal, SA_RESTART);
+  install_over_default(swap, SIGCONT, on_continue_signal, SA_RESTART);
+  install_over_default(swap, SIGWINCH, on_resize_signal, SA_RESTART);
   session.previous_terminate = std::set_terminate(on_terminate);
 }
 

@@ -41,6 +41,28 @@ struct Session {
 
 extern Session session;
 
+// New actions put in with one call each: the call that sets the new action
+// returns the one it replaced, and where that one has to stay it is put
+// back. The signals are held meanwhile, so that none meets an action it
+// should not have had; one held while its ignore is put back is dropped,
+// as it would have been under the ignore.
+class ActionSwap {
+ public:
+  explicit ActionSwap(const sigset_t& held) noexcept { (void)::sigprocmask(SIG_BLOCK, &held, &before_); }
+  ~ActionSwap() { (void)::sigprocmask(SIG_SETMASK, &before_, nullptr); }
+  ActionSwap(const ActionSwap&) = delete;
+  ActionSwap& operator=(const ActionSwap&) = delete;
+
+  // Installs action for sig unless keep(found action) says the found one
+  // stays. Whether action is in place.
+  bool install(int sig, const struct sigaction& action, bool (*keep)(const struct sigaction&)) noexcept;
+  // The mask put back at the end, for signals to be released with it.
+  sigset_t& mask_after() noexcept { return before_; }
+
+ private:
+  sigset_t before_{};
+};
+
 // Whether this process may change the terminal on fd: only while it is in
 // the foreground. Async-signal-safe.
 bool owns_terminal(int fd) noexcept;

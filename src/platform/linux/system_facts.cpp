@@ -6,6 +6,7 @@
 
 #include <array>
 #include <atomic>
+#include <cstdlib>
 #include <ctime>
 
 #include "platform/linux/linux_platform.h"
@@ -54,7 +55,8 @@ std::int64_t LinuxPlatform::monotonic_nanoseconds() {
 namespace {
 
 SystemFacts read_machine_facts() {
-  SystemFacts facts = read_system_tree("/");
+  const char* const preload = std::getenv("LD_PRELOAD");
+  SystemFacts facts = read_system_tree("/", preload != nullptr ? preload : "");
   utsname names{};
   const bool named = ::uname(&names) == 0;
   if (!facts.kernel_release && named) facts.kernel_release = names.release;

@@ -11,16 +11,14 @@
 #include "platform/linux/linux_platform.h"
 
 namespace ferrowick::platform {
-namespace {
 
-// The one reader of the tree: a file whole, by the system calls alone (the
-// kernel's files are small, and a stream's set-up costs more than reading
-// them); nothing when it cannot be opened or read. With `enough`, the text
-// read so far once `enough` accepts it: the kernel makes some files as they
-// are read, and a small chunk then asks it for little more than is needed.
-std::optional<std::string> read_text(const std::string& root, const std::string& path,
-                                     bool (*enough)(std::string_view) = nullptr) {
-  const int fd = ::open((root + path).c_str(), O_RDONLY | O_CLOEXEC);
+// The one reader of the kernel's files: by the system calls alone (they are
+// small, and a stream's set-up costs more than reading them). With `enough`,
+// small chunks, and the text read so far once `enough` accepts it: the
+// kernel makes some files as they are read, and a small chunk then asks it
+// for little more than is needed.
+std::optional<std::string> read_file_text(const std::string& path, bool (*enough)(std::string_view)) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) return std::nullopt;
   std::string text;
   char chunk[4096];
@@ -39,6 +37,13 @@ std::optional<std::string> read_text(const std::string& root, const std::string&
   (void)::close(fd);
   if (failed) return std::nullopt;
   return text;
+}
+
+namespace {
+
+std::optional<std::string> read_text(const std::string& root, const std::string& path,
+                                     bool (*enough)(std::string_view) = nullptr) {
+  return read_file_text(root + path, enough);
 }
 
 std::string_view trimmed(std::string_view text) {
@@ -216,7 +221,13 @@ void read_processor_facts(const std::string& root, SystemFacts& facts) {
     facts.smt = *facts.logical_cores > *facts.physical_cores;
 }
 
-void read_process_facts(const std::string& root, SystemFacts& facts) {
+// Whether the dynamic loader may have mapped a library the program does not
+// name: only then can the process's maps show a tool's preloaded library.
+bool may_preload(const std::string& root, std::string_view preload_variable) {
+  return !preload_variable.empty() || ::access((root + "/etc/ld.so.preload").c_str(), F_OK) == 0;
+}
+
+void read_process_facts(const std::string& root, std::string_view preload_variable, SystemFacts& facts) {
   const std::optional<std::string> status = read_text(root, "/proc/self/status");
   if (status) {
     facts.allowed_cpus = field(*status, "Cpus_allowed_list");
@@ -229,6 +240,7 @@ void read_process_facts(const std::string& root, SystemFacts& facts) {
     if (name && name->starts_with("qemu-")) facts.under_tool = "the emulator " + *name;
   }
   // Valgrind's tools run the program with their preloaded library mapped.
+  if (!may_preload(root, preload_variable)) return;
   if (const auto maps = read_text(root, "/proc/self/maps");
       maps && maps->find("vgpreload") != std::string::npos)
     facts.under_tool = "valgrind";
@@ -237,11 +249,15 @@ void read_process_facts(const std::string& root, SystemFacts& facts) {
 void read_frequency_facts(const std::string& root, SystemFacts& facts) {
   // The frequency of the first CPU the process may use, or of CPU 0.
   const int cpu = facts.allowed_cpus ? cpu_list_first(*facts.allowed_cpus).value_or(0) : 0;
+  // Without a frequency driver (virtual machines) the folder is missing, and
+  // one look at it tells for its four files.
   const std::string frequency = cpu_path("cpu" + std::to_string(cpu) + "/cpufreq/");
-  facts.governor = read_value(root, frequency + "scaling_governor");
-  facts.frequency_min_khz = read_number<std::int64_t>(root, frequency + "scaling_min_freq");
-  facts.frequency_max_khz = read_number<std::int64_t>(root, frequency + "scaling_max_freq");
-  facts.frequency_current_khz = read_number<std::int64_t>(root, frequency + "scaling_cur_freq");
+  if (::access((root + frequency).c_str(), F_OK) == 0) {
+    facts.governor = read_value(root, frequency + "scaling_governor");
+    facts.frequency_min_khz = read_number<std::int64_t>(root, frequency + "scaling_min_freq");
+    facts.frequency_max_khz = read_number<std::int64_t>(root, frequency + "scaling_max_freq");
+    facts.frequency_current_khz = read_number<std::int64_t>(root, frequency + "scaling_cur_freq");
+  }
   // acpi-cpufreq and amd-pstate say whether boost is allowed; intel_pstate
   // says the opposite.
   facts.boost = read_flag(root, cpu_path("cpufreq/boost"));
@@ -258,10 +274,10 @@ std::optional<double> read_load_average(const std::string& root) {
   return whole<double>(std::string_view(*loadavg).substr(0, loadavg->find(' ')));
 }
 
-SystemFacts read_system_tree(const std::string& root) {
+SystemFacts read_system_tree(const std::string& root, std::string_view preload_variable) {
   SystemFacts facts;
   read_processor_facts(root, facts);
-  read_process_facts(root, facts);
+  read_process_facts(root, preload_variable, facts);
   read_frequency_facts(root, facts);
   facts.load_average = read_load_average(root);
   facts.address_randomisation = read_number<int>(root, "/proc/sys/kernel/randomize_va_space");
