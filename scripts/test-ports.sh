@@ -96,7 +96,10 @@ for target in "${targets[@]}"; do
     check "run in a terminal" bash tests/e2e/run_in_terminal.sh "$dir/ferrowick-emulated"
     if [ $tests = ON ]; then
       log=$dir/ctest.log
-      ctest --test-dir "$dir" --output-on-failure -j "$jobs" -LE 'e2e|install' > "$log" 2>&1 || true
+      # The unit tests alone: the digest is checked above, and the layer
+      # probes, the HTML check and the runner's line check run host tools
+      # whose outcome no processor changes (the native builds run them).
+      ctest --test-dir "$dir" --output-on-failure -j "$jobs" -LE 'e2e|install|digest|build|report|tools' > "$log" 2>&1 || true
       tail -n 30 "$log" | grep -E 'tests passed|FAILED|Failed|\(Not Run\)' || true
       summary=$(grep -Eo '[0-9]+ tests failed out of [0-9]+' "$log" || echo "1 tests failed out of 0")
       read -r bad _ _ _ _ count <<< "$summary"

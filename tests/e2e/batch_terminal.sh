@@ -42,7 +42,12 @@ ok=0; [ "$status" = 0 ] && [ ! -f "$WORK/stopped" ] && grep -q "^Runs:          
 row "background run (&) with output redirected" "status $status, $(state)" $ok
 
 # ---- Ctrl-C: the run in progress finishes, then the report ------------------
-start sh -c 'exec "$0" --runs 500 > "$1"' "$BIN" "$WORK/report"
+# The stop requests come once the series' first process has ended (the time
+# left is counted from it) and while many runs are still to come: under the
+# sanitizers a fifth of the runs is still a long series, and the first
+# process makes a fifth of the runs before the request can be sent.
+long=$(series_runs 500)
+start sh -c 'exec "$0" --runs "$2" > "$1"' "$BIN" "$WORK/report" "$long"
 until_shown "s left"  # a run is done
 during=$(pane_tty_settings)
 keys C-c
@@ -50,10 +55,10 @@ status=$(final_status)
 header=$(head -n 1 "$WORK/report")
 ok=0
 [ "$status" = 130 ] && [ "$during" = "$(cat "$WORK/stty.before")" ] && restored && blank_screen &&
-  [[ "$header" =~ interrupted\ after\ [0-9]+\ of\ 500\ runs$ ]] && ok=1
+  [[ "$header" =~ interrupted\ after\ [0-9]+\ of\ $long\ runs$ ]] && ok=1
 row "Ctrl-C after a few runs" "status $status, '${header#*: }'" $ok
 
-start sh -c 'exec "$0" --runs 500 --json > "$1"' "$BIN" "$WORK/report"
+start sh -c 'exec "$0" --runs "$2" --json > "$1"' "$BIN" "$WORK/report" "$long"
 until_shown "s left"
 # Two requests that cannot merge into one pending signal, sent before the
 # run in progress can end: the second ends the program at once, by itself.
@@ -68,7 +73,7 @@ ok=0; [ "$ended" = ended ] && [ ! -s "$WORK/report" ] && no_progress_line && ok=
 row "a second stop request ends at once" "$ended, $(wc -c < "$WORK/report") bytes of report" $ok
 
 # ---- SIGTERM: the same, and the progress line is gone -----------------------
-start sh -c 'exec "$0" --runs 500 > "$1"' "$BIN" "$WORK/report"
+start sh -c 'exec "$0" --runs "$2" > "$1"' "$BIN" "$WORK/report" "$long"
 until_shown "s left"
 kill -TERM "$PID"
 status=$(final_status)
