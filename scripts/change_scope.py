@@ -12,7 +12,8 @@ source and included files (as the build's dependency log lists them) and
 command are all unchanged since then gives what it gave there.
 
 The first form prints a regular expression matching the sources to check,
-"ALL" when the checks may have changed (or BASE cannot be found), or nothing
+"ALL" when the checks or the runner's commands (scripts/tidy.sh, its comments
+aside) may have changed (or BASE cannot be found), or nothing
 when no unit is affected. With --any it prints "changed" when a file changed
 since BASE matches REGEX, or a change to the build gives a unit whose source
 matches REGEX another command or generated header (any change to the build
@@ -34,7 +35,10 @@ import sys
 import tempfile
 
 # A change to any of these can change every unit's findings.
-EVERYTHING = re.compile(r"^(\.clang-tidy|scripts/(tidy\.sh|change_scope\.py))$")
+# The selection itself (this file) is not among them: tests/tools/change_scope.sh
+# checks it before tidy runs. The runner counts unless only its comments changed.
+EVERYTHING = re.compile(r"^(\.clang-tidy|scripts/tidy\.sh)$")
+RUNNER = "scripts/tidy.sh"
 # A change to these can change units' commands and generated headers
 # (templates the configuration fills in included).
 BUILD_FILES = re.compile(r"^(CMakeLists\.txt|CMakePresets\.json|cmake/.*|.*/CMakeLists\.txt|.*\.in)$")
@@ -42,6 +46,25 @@ BUILD_FILES = re.compile(r"^(CMakeLists\.txt|CMakePresets\.json|cmake/.*|.*/CMak
 
 def git(*args):
     return subprocess.run(["git", *args], check=True, capture_output=True, text=True).stdout.strip()
+
+
+def commands_of(text):
+    """A shell script's lines without its comments and blank lines."""
+    return [line for line in text.splitlines() if line.strip() and not line.lstrip().startswith("#")]
+
+
+def changes_everything(path, start):
+    """Whether a change to PATH since START can change every unit's findings."""
+    if not EVERYTHING.match(path):
+        return False
+    if path != RUNNER:
+        return True
+    try:
+        before = git("show", f"{start}:{path}")
+        with open(os.path.join(git("rev-parse", "--show-toplevel"), path), encoding="utf-8") as f:
+            return commands_of(before) != commands_of(f.read())
+    except (subprocess.CalledProcessError, OSError):
+        return True
 
 
 def changed_files(base):
@@ -161,7 +184,7 @@ def main():
         return
     build, base = sys.argv[1], sys.argv[2]
     changed = changed_files(base)
-    if changed is None or any(EVERYTHING.match(path) for path in changed):
+    if changed is None or any(changes_everything(path, git("merge-base", base, "HEAD")) for path in changed):
         print("ALL")
         return
     units = affected(build, base, changed)

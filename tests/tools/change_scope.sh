@@ -30,6 +30,7 @@ printf '#include "name.h"\nconst char* a() { return NAME; }\n' > a.cpp
 printf '#include "b.h"\nint b() { return B; }\n' > b.cpp
 echo '#define B 1' > b.h
 echo 'Checks: "-*"' > .clang-tidy
+printf '# runs the checks\nrun-clang-tidy -quiet\n' > scripts/tidy.sh
 echo build/ > .gitignore
 git init -q . && git add -A && git -c user.name=t -c user.email=t@t commit -qm base
 base=$(git rev-parse HEAD)
@@ -68,6 +69,9 @@ check "the template of a generated header" "a.cpp" "echo '#define MORE 1' >> nam
 check "a value the generated header takes" "a.cpp" "sed -i 's/set(NAME one)/set(NAME two)/' CMakeLists.txt"
 check "a new unit" "c.cpp" "echo 'int c() { return 3; }' > c.cpp; echo 'add_library(c STATIC c.cpp)' >> CMakeLists.txt"
 check "the checks" "ALL" "echo 'WarningsAsErrors: \"*\"' >> .clang-tidy"
+check "a comment in the runner" "" "sed -i 's/runs the checks/runs every check/' scripts/tidy.sh"
+check "an option of the runner" "ALL" "sed -i 's/-quiet/-quiet -fix/' scripts/tidy.sh"
+check "the selection script, which this test checks" "" "echo '# a note' >> scripts/change_scope.py"
 check "the build changed and no preset is named" "ALL" "echo '# a note' >> CMakeLists.txt" ""
 check "a base that does not configure with the preset" "ALL" "echo '# a note' >> CMakeLists.txt" "missing"
 
