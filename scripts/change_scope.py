@@ -34,10 +34,10 @@ import subprocess
 import sys
 import tempfile
 
-# A change to any of these can change every unit's findings.
-# The selection itself (this file) is not among them: tests/tools/change_scope.sh
-# checks it before tidy runs. The runner counts unless only its comments changed.
-EVERYTHING = re.compile(r"^(\.clang-tidy|scripts/tidy\.sh)$")
+# A change to the checks, or to the runner's commands (not only its
+# comments), can change every unit's findings. The selection itself (this
+# file) is not among them: tests/tools/change_scope.sh checks it before tidy runs.
+CHECKS = ".clang-tidy"
 RUNNER = "scripts/tidy.sh"
 # A change to these can change units' commands and generated headers
 # (templates the configuration fills in included).
@@ -53,25 +53,26 @@ def commands_of(text):
     return [line for line in text.splitlines() if line.strip() and not line.lstrip().startswith("#")]
 
 
-def changes_everything(path, start):
-    """Whether a change to PATH since START can change every unit's findings."""
-    if not EVERYTHING.match(path):
-        return False
-    if path != RUNNER:
+def changes_everything(changed, start, root):
+    """Whether the change since START can change every unit's findings."""
+    if CHECKS in changed:
         return True
+    if RUNNER not in changed:
+        return False
     try:
-        before = git("show", f"{start}:{path}")
-        with open(os.path.join(git("rev-parse", "--show-toplevel"), path), encoding="utf-8") as f:
+        before = git("show", f"{start}:{RUNNER}")
+        with open(os.path.join(root, RUNNER), encoding="utf-8") as f:
             return commands_of(before) != commands_of(f.read())
     except (subprocess.CalledProcessError, OSError):
         return True
 
 
 def changed_files(base):
-    """Files changed from the merge base with BASE to the working tree, or None."""
+    """The merge base with BASE and the files changed from it to the working
+    tree, or None."""
     try:
         start = git("merge-base", base, "HEAD")
-        return set(git("diff", "--name-only", start).splitlines())
+        return start, set(git("diff", "--name-only", start).splitlines())
     except subprocess.CalledProcessError:
         return None
 
@@ -118,11 +119,11 @@ def base_configuration(start, preset, scratch):
     return tree, os.path.join(tree, build.stdout.strip())
 
 
-def rebuilt_units(build, root, start, preset, used):
-    """The units whose command differs from the base's, and the files of USED
-    inside BUILD (written by the configuration or the build) that the base's
-    configuration did not write the same; None when the base cannot be
-    configured."""
+def rebuilt_units(build, root, start, preset, now, used):
+    """The units whose command (NOW: the working build's commands) differs
+    from the base's, and the files of USED inside BUILD (written by the
+    configuration or the build) that the base's configuration did not write
+    the same; None when the base cannot be configured."""
     with tempfile.TemporaryDirectory() as scratch:
         base = base_configuration(start, preset, scratch)
         if base is None:
@@ -135,7 +136,7 @@ def rebuilt_units(build, root, start, preset, used):
             return [w.replace(base_build, build).replace(tree, root) for w in words]
 
         before = commands(base_build, tree)
-        differ = {source for source, (words, _) in commands(build, root).items()
+        differ = {source for source, (words, _) in now.items()
                   if source not in before or same_place(before[source][0]) != words}
         written = set()
         for path in used:
@@ -146,22 +147,22 @@ def rebuilt_units(build, root, start, preset, used):
         return differ, written
 
 
-def affected(build, base, changed):
-    """Sources (relative to the top) of the units the change can affect, or
-    None when every unit counts."""
-    root = git("rev-parse", "--show-toplevel")
+def affected(build, start, changed, root):
+    """Sources (relative to ROOT) of the units the change since START can
+    affect, or None when every unit counts."""
     deps = dependencies(build)
+    now = commands(build, root)
     rebuilt, written = set(), set()
     if any(BUILD_FILES.match(path) for path in changed):
         preset = os.environ.get("SCOPE_PRESET")
         used = set().union(*deps.values())
-        found = rebuilt_units(build, root, git("merge-base", base, "HEAD"), preset, used) if preset else None
+        found = rebuilt_units(build, root, start, preset, now, used) if preset else None
         if found is None:
             return None
         rebuilt, written = found
     changed = {os.path.realpath(os.path.join(root, path)) for path in changed} | written
     chosen = set()
-    for source, (_, obj) in commands(build, root).items():
+    for source, (_, obj) in now.items():
         used = deps.get(obj) if obj else None
         # A unit the log does not know (never built) counts as changed.
         if used is None or os.path.realpath(os.path.join(root, source)) in changed or used & changed or source in rebuilt:
@@ -170,29 +171,30 @@ def affected(build, base, changed):
 
 
 def main():
+    root = git("rev-parse", "--show-toplevel")
     if sys.argv[1] == "--any":
-        base, pattern = sys.argv[2], re.compile(sys.argv[3])
-        changed = changed_files(base)
-        if changed is None or any(pattern.search(path) for path in changed if not BUILD_FILES.match(path)):
+        pattern = re.compile(sys.argv[3])
+        found = changed_files(sys.argv[2])
+        if found is None:
             print("changed")
             return
-        if not any(BUILD_FILES.match(path) for path in changed):
-            return
-        units = affected(sys.argv[4], base, changed) if len(sys.argv) > 4 else None
-        if units is None or any(pattern.search(source) for source in units):
+        start, changed = found
+        if any(pattern.search(path) for path in changed if not BUILD_FILES.match(path)):
             print("changed")
+        elif any(BUILD_FILES.match(path) for path in changed):
+            units = affected(sys.argv[4], start, changed, root) if len(sys.argv) > 4 else None
+            if units is None or any(pattern.search(source) for source in units):
+                print("changed")
         return
-    build, base = sys.argv[1], sys.argv[2]
-    changed = changed_files(base)
-    if changed is None or any(changes_everything(path, git("merge-base", base, "HEAD")) for path in changed):
-        print("ALL")
-        return
-    units = affected(build, base, changed)
+    build = sys.argv[1]
+    found = changed_files(sys.argv[2])
+    units = None
+    if found is not None and not changes_everything(found[1], found[0], root):
+        units = affected(build, found[0], found[1], root)
     if units is None:
         print("ALL")
         return
     if units:
-        root = git("rev-parse", "--show-toplevel")
         paths = sorted(os.path.realpath(os.path.join(root, source)) for source in units)
         print("^(" + "|".join(re.escape(path) for path in paths) + ")$")
 
