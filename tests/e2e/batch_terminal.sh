@@ -107,8 +107,10 @@ hup_pending "$PID" && fail "the hang-up was never taken"
 kill -HUP "$PID" 2>/dev/null || true  # it may have ended
 status=$(final_status)
 header=$(head -n 1 "$WORK/report")
-ok=0; [ "$status" = 129 ] && [[ "$header" =~ interrupted\ after\ [0-9]+\ of\ 30\ runs$ ]] && ok=1
-row "the window closes during --runs 30 > f" "status $status, '${header#*: }'" $ok
+# The kernel's SIGCONT that comes with the hang-up stopped no run.
+stopped=$(grep -c '^Stopped:' "$WORK/report" || true)
+ok=0; [ "$status" = 129 ] && [[ "$header" =~ interrupted\ after\ [0-9]+\ of\ 30\ runs$ ]] && [ "$stopped" = 0 ] && ok=1
+row "the window closes during --runs 30 > f" "status $status, '${header#*: }', $stopped stopped lines" $ok
 
 # ---- a divide fault in a run: one line, status 255, the progress line gone ---
 if [ -n "${INJECT_DIVIDE_FAULT:-}" ]; then

@@ -333,9 +333,10 @@ ChildEnd ChildProcesses::end(int child) const {
 void ChildProcesses::signal_all(int signal_number) {
   for (const Child& child : children_) {
     if (child.reaped) continue;
-    // A stopped child would only hold the request: it is continued first.
-    if (signal_number != SIGKILL) (void)::kill(-child.pid, SIGCONT);
     (void)::kill(-child.pid, signal_number);
+    // A stopped child would only hold the request, so it is continued; a
+    // running one is not, as it would count the continue as a stop.
+    if (signal_number != SIGKILL && is_stopped(child.pid)) (void)::kill(-child.pid, SIGCONT);
   }
 }
 

@@ -164,7 +164,9 @@ extern "C" void on_stop_signal(int sig) {
   signal_child_groups(SIGSTOP);
   set_default_action(sig);
   unblock(sig);
+  session.stopping.store(1);
   (void)::raise(sig);  // stops here until SIGCONT
+  session.stopping.store(0);
   signal_child_groups(SIGCONT);
   const struct sigaction again = disposition(on_stop_signal, SA_RESTART);
   (void)::sigaction(sig, &again, nullptr);
@@ -174,8 +176,12 @@ extern "C" void on_stop_signal(int sig) {
   errno = saved_errno;
 }
 
-// Also after SIGSTOP, which no handler sees.
-extern "C" void on_continue_signal(int) {
+// Also after SIGSTOP, which no handler sees. When the terminal hangs up, the
+// kernel sends its foreground group SIGCONT with SIGHUP, stopped or not: that
+// one ends no stop unless the stop handler's (a SIGSTOP that only the hang-up
+// ends goes uncounted, and the hang-up ends the work anyway).
+extern "C" void on_continue_signal(int, siginfo_t* info, void*) {
+  if (info != nullptr && info->si_code == SI_KERNEL && session.stopping.load() == 0) return;
   const int saved_errno = errno;
   session.continued.fetch_add(1);
   signal_child_groups(SIGCONT);
@@ -217,10 +223,9 @@ bool not_default(const struct sigaction& found) {
   return (found.sa_flags & SA_SIGINFO) != 0 || found.sa_handler != SIG_DFL;
 }
 
-// Installs handler for sig only over the default action: a signal the
+// Installs action for sig only over the default action: a signal the
 // parent ignores stays ignored.
-void install_over_default(ActionSwap& swap, int sig, void (*handler)(int), int flags) {
-  struct sigaction action = disposition(handler, flags);
+void install_over_default(ActionSwap& swap, int sig, struct sigaction action) {
   // A second ending signal waits until the first has ended the process.
   for (const int ending : ending_signals) sigaddset(&action.sa_mask, ending);
   sigaddset(&action.sa_mask, SIGTSTP);
@@ -262,10 +267,13 @@ void install_handlers() {
   for (const int sig : ending_signals) sigaddset(&held, sig);
   for (const int sig : {SIGTSTP, SIGCONT, SIGWINCH}) sigaddset(&held, sig);
   ActionSwap swap(held);
-  for (const int sig : ending_signals) install_over_default(swap, sig, on_ending_signal, SA_ONSTACK);
-  install_over_default(swap, SIGTSTP, on_stop_signal, SA_RESTART);
-  install_over_default(swap, SIGCONT, on_continue_signal, SA_RESTART);
-  install_over_default(swap, SIGWINCH, on_resize_signal, SA_RESTART);
+  for (const int sig : ending_signals)
+    install_over_default(swap, sig, disposition(on_ending_signal, SA_ONSTACK));
+  install_over_default(swap, SIGTSTP, disposition(on_stop_signal, SA_RESTART));
+  struct sigaction resume = disposition(SIG_DFL, SA_RESTART | SA_SIGINFO);
+  resume.sa_sigaction = on_continue_signal;
+  install_over_default(swap, SIGCONT, resume);
+  install_over_default(swap, SIGWINCH, disposition(on_resize_signal, SA_RESTART));
   session.previous_terminate = std::set_terminate(on_terminate);
 }
 

@@ -23,6 +23,7 @@ struct Session {
   std::atomic<int> resize_pending{0};
   std::atomic<int> continue_pending{0};
   std::atomic<int> continued{0};  // SIGCONTs seen: each ends a stop of this process
+  std::atomic<int> stopping{0};   // the stop handler has stopped the process
   termios original{};
   termios raw{};
   int raw_fd = STDIN_FILENO;  // the terminal whose settings raw replaced
